@@ -1,0 +1,45 @@
+#pragma once
+// Input as the game sees it: named axes, the action button, and cameras.
+//
+// Axes ("Horizontal", "Vertical" for walking, "Look X", "Look Y" for looking) are fed by any
+// source: a script, keys, mouse, touch or a game controller; values are clamped to -1..1
+// (look axes are per-frame amounts and may exceed 1 for a fast mouse). The action button's
+// press and release are delivered in the input phase of the frame through two events.
+#include <string>
+
+#include "platform/event.h"
+#include "platform/scene.h"
+
+namespace ms {
+
+namespace Input {
+// The axis value in force this frame (0 for an unknown name).
+float GetAxis(const std::string& name);
+// Raised in the input phase when the action button goes down / up.
+Event<>& ActionPressed();
+Event<>& ActionReleased();
+// Raised when the player asks for tool slot 0..2 from a key or controller button.
+Event<int>& ToolSlotRequested();
+// Raised when the player asks for the menu (Esc, Start).
+Event<>& MenuRequested();
+}  // namespace Input
+
+// The camera the world is seen through; the first one created is the main camera.
+class Camera : public Component {
+ public:
+  float fieldOfView = 60.f;  // vertical, degrees
+  float nearPlane = 0.05f;
+  float farPlane = 300.f;
+  static Camera* Main();
+  void OnCreate() override;
+  void OnDestroy() override;
+};
+
+// A camera rig whose field of view the game can animate; the renderer uses the field of view
+// of the active virtual camera on the main camera's object or its parents.
+class VirtualCamera : public Component {
+ public:
+  float fieldOfView = 60.f;
+};
+
+}  // namespace ms

@@ -1,0 +1,88 @@
+#pragma once
+// Particle systems. A leaf is one live particle of a leaf system.
+//
+// Consumers keep one buffer per system, sized to MaxParticles(), copy the live particles out
+// with GetParticles (particle order is kept and is stable between frames), change records in
+// place, and write them back with SetParticles(buffer, count). Copying out and back is a plain
+// memory copy.
+//
+// The frame step (after OnAfterUpdate) counts every remaining lifetime down by the frame time,
+// removes particles whose remaining lifetime is 0 or less (keeping the order of the rest), then
+// moves every particle by velocity * frame time. A particle emitted with an infinite lifetime
+// lives until something sets its lifetime.
+#include <cstdint>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/scene.h"
+
+namespace ms {
+
+struct Color32 {
+  std::uint8_t r = 255, g = 255, b = 255, a = 255;
+  friend bool operator==(const Color32&, const Color32&) = default;
+};
+
+struct Particle {
+  Vec3 position{0};         // world space
+  Vec3 velocity{0};         // units per second, world space
+  Color32 startColor;       // alpha 254 is the game's "collected" mark
+  float remainingLifetime = 0;  // seconds
+  Vec3 rotation3D{0};       // Euler degrees (math.h order)
+  float startSize = 0.2f;   // edge length of the leaf quad
+};
+
+// Where and how new particles appear: a box in the system's local space.
+struct ParticleSpawnShape {
+  Vec3 boxCenter{0};
+  Vec3 boxSize{1, 0, 1};
+  std::vector<Color32> palette{Color32{}};  // each particle picks one at random
+  float minSize = 0.2f, maxSize = 0.3f;
+  Vec3 minRotation{0};                       // Euler degrees, per axis uniform in [min, max]
+  Vec3 maxRotation{0, 360, 0};
+  float lifetime = -1;                       // seconds; < 0 means infinite
+};
+
+class ParticleSystem : public Component {
+ public:
+  // Authored settings.
+  int maxParticles = 1000;
+  int emitOnPlay = 0;          // particles emitted each time the system starts playing
+  bool playOnStart = true;     // starts playing in its start handler
+  ParticleSpawnShape shape;
+
+  int MaxParticles() const { return maxParticles; }
+  int ParticleCount() const { return static_cast<int>(particles_.size()); }
+  // Copies up to `capacity` live particles into `out`; returns how many.
+  int GetParticles(Particle* out, int capacity) const;
+  int GetParticles(std::vector<Particle>& out) const {
+    return GetParticles(out.data(), static_cast<int>(out.size()));
+  }
+  // Replaces the live particles by the first `count` records of `in` (at most MaxParticles()).
+  void SetParticles(const Particle* in, int count);
+  void SetParticles(const std::vector<Particle>& in, int count) { SetParticles(in.data(), count); }
+  // Removes every particle.
+  void Clear();
+  // Emits n particles placed by the spawn shape (no more than the room left).
+  void Emit(int n);
+  // Starts playing: emits emitOnPlay when emission is on.
+  void Play();
+  void Stop();
+  bool IsPlaying() const { return playing_; }
+  bool EmissionEnabled() const { return emission_; }
+  void SetEmissionEnabled(bool on) { emission_ = on; }
+
+  // The frame step (called by the engine).
+  void Step(float dt);
+
+  const std::vector<Particle>& Live() const { return particles_; }  // for drawing
+
+  void OnStart() override;
+
+ private:
+  std::vector<Particle> particles_;
+  bool playing_ = false;
+  bool emission_ = true;
+};
+
+}  // namespace ms
