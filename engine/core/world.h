@@ -25,6 +25,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/event.h"
 #include "platform/scene.h"
 
 namespace ms::engine {
@@ -142,13 +143,14 @@ class World {
   void ResumeOne(RoutineEntry& e);
   void FlushDestroyed();
   void DestroyNow(GameObject* o);
-  void Compact();
+  void FreeComponent(Component* c);
+  void CleanupRoutines();
 
   WorldOptions opts_;
   World* previous_ = nullptr;
   std::unordered_map<std::type_index, std::unique_ptr<Service>> services_;
   std::vector<Service*> serviceOrder_;
-  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::unordered_map<GameObject*, std::unique_ptr<GameObject>> owned_;
   std::vector<GameObject*> roots_;
   std::vector<Component*> components_;
   std::vector<Component*> pendingCreate_;

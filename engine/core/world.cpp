@@ -1,0 +1,523 @@
+// The world and its frame loop (the order is written in world.h).
+#include "engine/core/world.h"
+
+#include <algorithm>
+#include <cassert>
+#include <exception>
+#include <stdexcept>
+
+#include "platform/content.h"
+#include "platform/resources.h"
+#include "platform/tween.h"
+
+// Modules the world calls into while they are being written; weak until all are linked.
+namespace ms::Tweens {
+void StepAll(float gameDt, float realDt) __attribute__((weak));
+}
+namespace ms {
+GameObject* BuildFromJson(const JsonReader& root, Transform* parent) __attribute__((weak));
+namespace Resources {
+bool Exists(const std::string& resourcePath) __attribute__((weak));
+const Json& LoadJson(const std::string& resourcePath) __attribute__((weak));
+std::string FilePath(const std::string& resourcePath) __attribute__((weak));
+}  // namespace Resources
+}  // namespace ms
+
+namespace ms {
+
+// Access to the private parts the world manages.
+struct ObjectAccess {
+  static std::unique_ptr<GameObject> Make() { return std::unique_ptr<GameObject>(new GameObject()); }
+  static Transform& T(GameObject* o) { return o->transform_; }
+  static std::vector<std::unique_ptr<Component>>& Comps(GameObject* o) { return o->components_; }
+  static void MarkDestroying(GameObject* o) { o->destroying_ = true; }
+};
+struct ComponentAccess {
+  static bool& Created(Component* c) { return c->created_; }
+  static bool& Started(Component* c) { return c->started_; }
+  static bool& EnabledCalled(Component* c) { return c->enabledCalled_; }
+  static bool& Destroying(Component* c) { return c->destroying_; }
+  static bool Enabled(Component* c) { return c->enabled_; }
+};
+struct TransformAccess {
+  static void Bind(Transform& t, GameObject* o) { t.object_ = o; }
+  static void SetParentRaw(Transform& t, Transform* p) { t.parent_ = p; }
+  static std::vector<Transform*>& Children(Transform& t) { return t.children_; }
+};
+
+namespace engine {
+
+namespace {
+World* g_current = nullptr;
+using CA = ComponentAccess;
+}  // namespace
+
+struct World::RoutineEntry {
+  RoutineId id = 0;
+  Component* owner = nullptr;
+  std::shared_ptr<Liveness> ownerLife;
+  Routine::Handle h{};
+  bool done = false;
+};
+
+World::World(WorldOptions opts) : opts_(std::move(opts)) {
+  previous_ = g_current;
+  g_current = this;
+}
+
+World::~World() {
+  World* saved = g_current;
+  g_current = this;
+  // Tear the scene down with its handlers, so subscriptions are undone in order.
+  for (GameObject* r : std::vector<GameObject*>(roots_)) Destroy(r);
+  FlushDestroyed();
+  for (auto& e : routines_)
+    if (e->h) e->h.destroy();
+  routines_.clear();
+  owned_.clear();
+  // Services go last, newest first.
+  for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) {
+    for (auto& [k, v] : services_)
+      if (v.get() == *it) {
+        v.reset();
+        break;
+      }
+  }
+  services_.clear();
+  g_current = (saved == this) ? previous_ : saved;
+}
+
+World& World::Current() {
+  if (!g_current) throw std::logic_error("no current world: create an ms::engine::World first");
+  return *g_current;
+}
+bool World::HasCurrent() { return g_current != nullptr; }
+
+// ---------------------------------------------------------------------------------------------
+// Objects
+
+GameObject* World::NewObject(const std::string& name, Transform* parent) {
+  auto up = ObjectAccess::Make();
+  GameObject* o = up.get();
+  o->SetName(name);
+  TransformAccess::Bind(ObjectAccess::T(o), o);
+  owned_.emplace(o, std::move(up));
+  if (parent) {
+    TransformAccess::SetParentRaw(ObjectAccess::T(o), parent);
+    TransformAccess::Children(*parent).push_back(&ObjectAccess::T(o));
+  } else {
+    roots_.push_back(o);
+  }
+  return o;
+}
+
+void World::DetachRoot(GameObject* o) { std::erase(roots_, o); }
+void World::AttachRoot(GameObject* o) {
+  if (std::find(roots_.begin(), roots_.end(), o) == roots_.end()) roots_.push_back(o);
+}
+
+void World::OnComponentAttached(Component* c) {
+  components_.push_back(c);
+  pendingStart_.push_back(c);
+  if (!c->Object().ActiveInHierarchy()) return;
+  if (buildDepth_ > 0) {
+    pendingCreate_.push_back(c);
+    return;
+  }
+  CA::Created(c) = true;
+  c->OnCreate();
+  if (CA::Enabled(c) && c->Object().ActiveInHierarchy() && !CA::EnabledCalled(c) &&
+      !CA::Destroying(c)) {
+    CA::EnabledCalled(c) = true;
+    c->OnEnable();
+  }
+}
+
+void World::BeginBuild() { ++buildDepth_; }
+
+void World::EndBuild() {
+  if (buildDepth_ <= 0 || --buildDepth_ > 0) return;
+  std::vector<Component*> batch;
+  batch.swap(pendingCreate_);
+  std::vector<std::shared_ptr<Liveness>> lives;
+  lives.reserve(batch.size());
+  for (Component* c : batch) lives.push_back(c->Life());
+  for (size_t i = 0; i < batch.size(); ++i) {
+    Component* c = batch[i];
+    if (!lives[i]->alive || CA::Created(c) || CA::Destroying(c) ||
+        c->Object().IsBeingDestroyed())
+      continue;
+    if (!c->Object().ActiveInHierarchy()) continue;
+    CA::Created(c) = true;
+    c->OnCreate();
+    if (lives[i]->alive && CA::Enabled(c) && c->Object().ActiveInHierarchy() &&
+        !CA::EnabledCalled(c) && !CA::Destroying(c)) {
+      CA::EnabledCalled(c) = true;
+      c->OnEnable();
+    }
+  }
+}
+
+void World::ActivateTree(GameObject* o) {
+  if (!o->ActiveInHierarchy()) return;
+  // Copy: handlers may add components.
+  std::vector<Component*> comps;
+  for (auto& c : ObjectAccess::Comps(o)) comps.push_back(c.get());
+  for (Component* c : comps) {
+    if (CA::Destroying(c)) continue;
+    if (!CA::Created(c)) {
+      if (buildDepth_ > 0) {
+        if (std::find(pendingCreate_.begin(), pendingCreate_.end(), c) == pendingCreate_.end())
+          pendingCreate_.push_back(c);
+        continue;
+      }
+      CA::Created(c) = true;
+      c->OnCreate();
+    }
+    if (CA::Enabled(c) && !CA::EnabledCalled(c) && o->ActiveInHierarchy()) {
+      CA::EnabledCalled(c) = true;
+      c->OnEnable();
+    }
+  }
+  std::vector<Transform*> kids = TransformAccess::Children(ObjectAccess::T(o));
+  for (Transform* ch : kids)
+    if (ch->Object().ActiveSelf()) ActivateTree(&ch->Object());
+}
+
+void World::DeactivateTree(GameObject* o) {
+  std::vector<Component*> comps;
+  for (auto& c : ObjectAccess::Comps(o)) comps.push_back(c.get());
+  for (Component* c : comps) {
+    if (CA::EnabledCalled(c)) {
+      CA::EnabledCalled(c) = false;
+      c->OnDisable();
+    }
+  }
+  std::vector<Transform*> kids = TransformAccess::Children(ObjectAccess::T(o));
+  for (Transform* ch : kids)
+    if (ch->Object().ActiveSelf()) DeactivateTree(&ch->Object());
+}
+
+void World::ComponentEnabledChanged(Component* c) {
+  if (!CA::Created(c) || !c->Object().ActiveInHierarchy() || CA::Destroying(c)) return;
+  if (CA::Enabled(c) && !CA::EnabledCalled(c)) {
+    CA::EnabledCalled(c) = true;
+    c->OnEnable();
+  } else if (!CA::Enabled(c) && CA::EnabledCalled(c)) {
+    CA::EnabledCalled(c) = false;
+    c->OnDisable();
+  }
+}
+
+void World::Destroy(GameObject* o) {
+  if (!o || o->IsBeingDestroyed()) return;
+  std::vector<GameObject*> stack{o};
+  while (!stack.empty()) {
+    GameObject* g = stack.back();
+    stack.pop_back();
+    ObjectAccess::MarkDestroying(g);
+    for (Transform* ch : TransformAccess::Children(ObjectAccess::T(g))) stack.push_back(&ch->Object());
+  }
+  destroyObjects_.push_back(o);
+}
+
+void World::Destroy(Component* c) {
+  if (!c || CA::Destroying(c)) return;
+  CA::Destroying(c) = true;
+  destroyComponents_.push_back(c);
+}
+
+void World::FreeComponent(Component* c) {
+  // Handlers have run; forget every reference the world keeps, then free it.
+  StopRoutinesOf(c);
+  for (Service* s : serviceOrder_) s->OnComponentDestroyed(c);
+  auto it = std::find(components_.begin(), components_.end(), c);
+  if (it != components_.end()) *it = nullptr;
+  std::erase(pendingStart_, c);
+  std::erase(pendingCreate_, c);
+  needsCompact_ = true;
+}
+
+void World::FlushDestroyed() {
+  while (!destroyComponents_.empty() || !destroyObjects_.empty()) {
+    std::vector<Component*> comps;
+    comps.swap(destroyComponents_);
+    for (Component* c : comps) {
+      GameObject& o = c->Object();
+      if (CA::EnabledCalled(c)) {
+        CA::EnabledCalled(c) = false;
+        c->OnDisable();
+      }
+      if (CA::Created(c)) c->OnDestroy();
+      FreeComponent(c);
+      auto& list = ObjectAccess::Comps(&o);
+      for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == c) {
+          list.erase(list.begin() + static_cast<long>(i));
+          break;
+        }
+    }
+    std::vector<GameObject*> objs;
+    objs.swap(destroyObjects_);
+    for (GameObject* o : objs) DestroyNow(o);
+  }
+  if (needsCompact_) {
+    std::erase(components_, nullptr);
+    needsCompact_ = false;
+  }
+}
+
+void World::DestroyNow(GameObject* root) {
+  if (owned_.find(root) == owned_.end()) return;  // already freed with a parent
+  // Collect the subtree, parents before children.
+  std::vector<GameObject*> tree{root};
+  for (size_t i = 0; i < tree.size(); ++i)
+    for (Transform* ch : TransformAccess::Children(ObjectAccess::T(tree[i])))
+      tree.push_back(&ch->Object());
+  for (GameObject* g : tree)
+    for (auto& c : ObjectAccess::Comps(g))
+      if (CA::EnabledCalled(c.get())) {
+        CA::EnabledCalled(c.get()) = false;
+        c->OnDisable();
+      }
+  for (GameObject* g : tree)
+    for (size_t i = 0; i < ObjectAccess::Comps(g).size(); ++i) {
+      Component* c = ObjectAccess::Comps(g)[i].get();
+      CA::Destroying(c) = true;
+      if (CA::Created(c)) c->OnDestroy();
+    }
+  // Unlink from the parent or the roots.
+  Transform& rt = ObjectAccess::T(root);
+  if (Transform* p = rt.Parent())
+    std::erase(TransformAccess::Children(*p), &rt);
+  else
+    std::erase(roots_, root);
+  for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
+    GameObject* g = *it;
+    for (auto& c : ObjectAccess::Comps(g)) FreeComponent(c.get());
+    // Children of a dying object that were re-parented elsewhere during the handlers stay.
+    owned_.erase(g);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frame
+
+void World::RunStarts() {
+  bool more = true;
+  while (more) {
+    std::vector<Component*> batch;
+    batch.swap(pendingStart_);
+    std::vector<Component*> waiting;
+    for (size_t i = 0; i < batch.size(); ++i) {
+      Component* c = batch[i];
+      if (CA::Started(c) || CA::Destroying(c)) continue;
+      if (CA::Created(c) && CA::Enabled(c) && c->Object().ActiveInHierarchy()) {
+        CA::Started(c) = true;
+        std::shared_ptr<Liveness> life = c->Life();
+        c->OnStart();
+        (void)life;
+      } else {
+        waiting.push_back(c);
+      }
+    }
+    more = !pendingStart_.empty();
+    waiting.insert(waiting.end(), pendingStart_.begin(), pendingStart_.end());
+    pendingStart_.swap(waiting);
+    // Components freed meanwhile were erased from pendingStart_ by FreeComponent; the batch
+    // copy is only walked before any free can happen (frees run at the end of the frame).
+  }
+}
+
+void World::RunFrame(float dt, float realDt) {
+  World* saved = g_current;
+  g_current = this;
+  dt_ = dt;
+  realDt_ = realDt;
+  time_ += dt;
+  realTime_ += realDt;
+  ++frame_;
+
+  // 1. input
+  for (size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->OnInput();
+  // 2. start
+  RunStarts();
+  // 3. update
+  for (size_t i = 0, n = components_.size(); i < n; ++i) {
+    Component* c = components_[i];
+    if (c && CA::Started(c) && CA::Enabled(c) && !CA::Destroying(c) &&
+        c->Object().ActiveInHierarchy())
+      c->OnUpdate();
+  }
+  // 4. routines, tweens and delayed calls
+  ResumeRoutines(false);
+  if (&ms::Tweens::StepAll) ms::Tweens::StepAll(dt, realDt);
+  // 5. after update
+  for (size_t i = 0, n = components_.size(); i < n; ++i) {
+    Component* c = components_[i];
+    if (c && CA::Started(c) && CA::Enabled(c) && !CA::Destroying(c) &&
+        c->Object().ActiveInHierarchy())
+      c->OnAfterUpdate();
+  }
+  // 6. particles
+  for (size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->OnParticles(dt);
+  // 7. physics and trigger reports
+  for (size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->OnPhysics(dt);
+  // 8. end of frame
+  ResumeRoutines(true);
+  for (size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->OnEndOfFrame();
+  // 9. destruction and scene loads
+  FlushDestroyed();
+  CleanupRoutines();
+  if (!pendingScene_.empty()) {
+    std::string next = std::move(pendingScene_);
+    pendingScene_.clear();
+    LoadSceneNow(next);
+  }
+  // 10. render
+  for (size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->OnRender();
+  g_current = saved;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Routines
+
+RoutineId World::StartRoutine(Component* owner, Routine r) {
+  auto h = r.Release();
+  if (!h) return 0;
+  auto e = std::make_unique<RoutineEntry>();
+  e->id = ++lastRoutine_;
+  e->owner = owner;
+  e->ownerLife = owner ? owner->Life() : nullptr;
+  e->h = h;
+  RoutineEntry* raw = e.get();
+  routines_.push_back(std::move(e));
+  ResumeOne(*raw);
+  return raw->id;
+}
+
+void World::ResumeOne(RoutineEntry& e) {
+  if (e.done || !e.h) return;
+  e.h.promise().wait = Routine::WaitKind::None;
+  try {
+    e.h.resume();
+  } catch (...) {
+    e.done = true;
+    throw;
+  }
+  if (e.h.done()) e.done = true;
+}
+
+void World::ResumeRoutines(bool endOfFrame) {
+  for (size_t i = 0, n = routines_.size(); i < n; ++i) {
+    RoutineEntry& e = *routines_[i];
+    if (e.done || !e.h) continue;
+    if (e.ownerLife && !e.ownerLife->alive) {
+      e.done = true;
+      continue;
+    }
+    auto& p = e.h.promise();
+    bool ready = false;
+    switch (p.wait) {
+      case Routine::WaitKind::EndOfFrame:
+        ready = endOfFrame;
+        break;
+      case Routine::WaitKind::NextFrame:
+        ready = !endOfFrame && frame_ > p.waitFrame;
+        break;
+      case Routine::WaitKind::GameSeconds:
+        ready = !endOfFrame && frame_ > p.waitFrame && time_ - p.waitStart >= p.waitSeconds - 1e-6;
+        break;
+      case Routine::WaitKind::RealSeconds:
+        ready = !endOfFrame && frame_ > p.waitFrame &&
+                realTime_ - p.waitStart >= p.waitSeconds - 1e-6;
+        break;
+      case Routine::WaitKind::Until:
+        ready = !endOfFrame && frame_ > p.waitFrame && (!p.until || p.until());
+        break;
+      case Routine::WaitKind::None:
+        ready = false;
+        break;
+    }
+    if (ready) ResumeOne(e);
+  }
+}
+
+void World::StopRoutine(RoutineId id) {
+  for (auto& e : routines_)
+    if (e->id == id) e->done = true;
+}
+
+void World::StopRoutinesOf(Component* owner) {
+  for (auto& e : routines_)
+    if (e->owner == owner) e->done = true;
+}
+
+void World::CleanupRoutines() {
+  std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& e) {
+    if (!e->done) return false;
+    if (e->h) e->h.destroy();
+    return true;
+  });
+}
+
+int World::RoutineCount() const {
+  int n = 0;
+  for (auto& e : routines_) n += e->done ? 0 : 1;
+  return n;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scenes and templates
+
+void World::RegisterScene(const std::string& name, std::function<void()> builder) {
+  scenes_[name] = std::move(builder);
+}
+
+void World::LoadScene(const std::string& name) { pendingScene_ = name; }
+
+void World::LoadSceneNow(const std::string& name) {
+  auto it = scenes_.find(name);
+  if (it == scenes_.end()) throw std::runtime_error("no scene named \"" + name + "\"");
+  World* saved = g_current;
+  g_current = this;
+  for (size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->OnSceneUnload();
+  for (GameObject* r : std::vector<GameObject*>(roots_))
+    if (!r->KeptAcrossSceneLoads()) Destroy(r);
+  FlushDestroyed();
+  CleanupRoutines();
+  sceneName_ = name;
+  auto builder = it->second;
+  BeginBuild();
+  try {
+    builder();
+  } catch (...) {
+    EndBuild();
+    g_current = saved;
+    throw;
+  }
+  EndBuild();
+  g_current = saved;
+}
+
+void World::RegisterTemplate(const std::string& path, Template::Builder b) {
+  templates_[path] = std::make_unique<Template>(path, std::move(b));
+}
+
+const Template* World::LoadTemplate(const std::string& path) {
+  auto it = templates_.find(path);
+  if (it != templates_.end()) return it->second.get();
+  if (!&Resources::Exists || !&BuildFromJson || !Resources::Exists(path)) return nullptr;
+  const Json& j = Resources::LoadJson(path);
+  std::string file = Resources::FilePath(path);
+  auto doc = std::make_shared<Json>(j);
+  auto t = std::make_unique<Template>(path, [doc, file](Transform* parent) {
+    return BuildFromJson(JsonReader(*doc, file), parent);
+  });
+  const Template* raw = t.get();
+  templates_[path] = std::move(t);
+  return raw;
+}
+
+}  // namespace engine
+}  // namespace ms
