@@ -6,11 +6,9 @@
 #include <mutex>
 
 #include "engine/core/world.h"
-#include "platform/audio.h"
 #include "platform/input.h"
 #include "platform/outline.h"
 #include "platform/particles.h"
-#include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/ui.h"
 
@@ -60,49 +58,6 @@ void RegisterEngineTypes() {
     c->sunColor = j.ColorValue("sunColor", c->sunColor);
     c->ambient = j.ColorValue("ambient", c->ambient);
   };
-  r["BoxCollider"] = [](GameObject& o, const JsonReader& j, TemplateContext&) {
-    auto* c = o.AddComponent<BoxCollider>();
-    c->center = j.Vector3("center", c->center);
-    c->size = j.Vector3("size", c->size);
-    c->isTrigger = j.Bool("isTrigger", false);
-  };
-  r["SphereCollider"] = [](GameObject& o, const JsonReader& j, TemplateContext&) {
-    auto* c = o.AddComponent<SphereCollider>();
-    c->center = j.Vector3("center", c->center);
-    c->radius = j.Float("radius", c->radius);
-    c->isTrigger = j.Bool("isTrigger", false);
-  };
-  r["CapsuleCollider"] = [](GameObject& o, const JsonReader& j, TemplateContext&) {
-    auto* c = o.AddComponent<CapsuleCollider>();
-    c->center = j.Vector3("center", c->center);
-    c->radius = j.Float("radius", c->radius);
-    c->height = j.Float("height", c->height);
-    c->isTrigger = j.Bool("isTrigger", false);
-  };
-  r["MeshCollider"] = [](GameObject& o, const JsonReader& j, TemplateContext&) {
-    auto* c = o.AddComponent<MeshCollider>();
-    for (auto& v : j["vertices"].Elements()) c->vertices.push_back(v.Vector3());
-    for (auto& i : j["indices"].Elements()) c->indices.push_back(i.Int());
-    if (c->indices.size() % 3 != 0) j["indices"].Fail("expected three indices per triangle");
-    for (int i : c->indices)
-      if (i < 0 || i >= static_cast<int>(c->vertices.size()))
-        j["indices"].Fail("index out of range of the vertices");
-  };
-  r["RigidBody"] = [](GameObject& o, const JsonReader& j, TemplateContext&) {
-    auto* c = o.AddComponent<RigidBody>();
-    c->mass = j.Float("mass", c->mass);
-    if (c->mass <= 0) j["mass"].Fail("expected a mass above 0");
-    c->useGravity = j.Bool("useGravity", true);
-    if (j.Bool("kinematic", false)) c->SetKinematic(true);
-  };
-  r["CharacterController"] = [](GameObject& o, const JsonReader& j, TemplateContext&) {
-    auto* c = o.AddComponent<CharacterController>();
-    c->radius = j.Float("radius", c->radius);
-    c->height = j.Float("height", c->height);
-    c->center = j.Vector3("center", c->center);
-    c->stepOffset = j.Float("stepOffset", c->stepOffset);
-    c->slopeLimit = j.Float("slopeLimit", c->slopeLimit);
-  };
   r["ParticleSystem"] = [](GameObject& o, const JsonReader& j, TemplateContext&) {
     auto* c = o.AddComponent<ParticleSystem>();
     c->maxParticles = j.Int("maxParticles", c->maxParticles);
@@ -144,14 +99,6 @@ void RegisterEngineTypes() {
   r["VirtualCamera"] = [](GameObject& o, const JsonReader& j, TemplateContext&) {
     auto* c = o.AddComponent<VirtualCamera>();
     c->fieldOfView = j.Float("fieldOfView", c->fieldOfView);
-  };
-  r["AudioSource"] = [](GameObject& o, const JsonReader& j, TemplateContext&) {
-    auto* c = o.AddComponent<AudioSource>();
-    if (j.Has("clip")) c->clip = Audio::LoadClip(j["clip"].String());
-    c->volume = j.Float("volume", c->volume);
-    c->pitch = j.Float("pitch", c->pitch);
-    c->loop = j.Bool("loop", c->loop);
-    c->playOnStart = j.Bool("playOnStart", c->playOnStart);
   };
 }
 
