@@ -9,6 +9,7 @@
 #include "platform/input.h"
 #include "platform/outline.h"
 #include "platform/particles.h"
+#include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/ui.h"
 
