@@ -120,6 +120,8 @@ class Transform {
   // The first child with this name, or a path of names separated by '/'.
   Transform* Find(const std::string& path) const;
   GameObject& Object() const { return *object_; }
+  // The liveness of its object (so a Ref<Transform> reads absent once the object is gone).
+  const std::shared_ptr<Liveness>& Life() const;
 
   // Grows whenever any transform in the world changes (colliders resync when it moved).
   static std::uint64_t ChangeCounter();
@@ -362,6 +364,7 @@ Ref<T>::Ref(T* p) : ptr_(p) {
 }
 
 inline Transform& Component::GetTransform() const { return object_->GetTransform(); }
+inline const std::shared_ptr<Liveness>& Transform::Life() const { return object_->Life(); }
 
 // ---------------------------------------------------------------------------------------------
 // Creating, finding and destroying objects.

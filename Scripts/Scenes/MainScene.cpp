@@ -1,0 +1,19 @@
+#include "Scripts/Scenes/MainScene.h"
+
+#include "Scripts/UI/WidgetFactory.h"
+
+namespace ms {
+
+GameObject* ManagerObject(MainScene& s, const char* name) {
+  return CreateObject(name, &s.managers->GetTransform());
+}
+
+void BuildMainScene() {
+  MainScene s;
+  s.managers = CreateObject("Managers");
+  s.hud = ui::MakeCanvas("HUD", 0);
+  // Each part adds its line here, in this order: player and tools, economy, flow,
+  // progression, guidance.
+}
+
+}  // namespace ms

@@ -1,0 +1,38 @@
+#pragma once
+// The game scene "Main": the objects it holds and how its parts find each other while it is
+// built. Each subsystem builds its own objects in its own Build function, called in the order
+// of BuildMainScene (MainScene.cpp). A part may wire references to what earlier parts made;
+// a reference to something made later is set by the later part.
+#include "platform/scene.h"
+
+namespace ms {
+
+class ToolManager;
+class LeafVacuum;
+class LeafRakeRaycast;
+class LeafBlower;
+class PlayerController;
+
+struct MainScene {
+  GameObject* managers = nullptr;  // root "Managers": one object per manager below it
+  GameObject* hud = nullptr;       // canvas root "HUD" (sort order 0)
+  GameObject* panels = nullptr;    // canvas root "Panels" for modal windows (sort order 10);
+                                   // each modal panel is its own root canvas named as design.md
+                                   // says ("ToolShop", "Menu", ...) when that reads better
+  // Made by the player part:
+  GameObject* player = nullptr;        // root "Player"
+  Transform* cameraPivot = nullptr;    // the camera: pitch, Camera, VirtualCamera
+  PlayerController* playerController = nullptr;
+  ToolManager* toolManager = nullptr;
+  LeafVacuum* hand = nullptr;
+  LeafRakeRaycast* rake = nullptr;
+  LeafBlower* blower = nullptr;
+};
+
+// A child of `managers` to hold one manager component.
+GameObject* ManagerObject(MainScene& s, const char* name);
+
+// The parts, in build order.
+void BuildMainScene();
+
+}  // namespace ms
