@@ -1,0 +1,214 @@
+// Checked reading of JSON content: file loading, and JsonReader's typed getters that name
+// the file, the JSON pointer and what was expected whenever a value is not what the game
+// needs.
+#include "platform/json.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+namespace ms {
+
+namespace {
+
+// nlohmann's messages start with "[json.exception.parse_error.101] "; the rest is for people.
+std::string PlainMessage(const nlohmann::json::exception& e) {
+  std::string m = e.what();
+  if (!m.empty() && m[0] == '[') {
+    size_t close = m.find("] ");
+    if (close != std::string::npos) m.erase(0, close + 2);
+  }
+  return m;
+}
+
+// One JSON pointer reference token: '~' and '/' are escaped as "~0" and "~1".
+std::string PointerToken(const std::string& key) {
+  std::string out;
+  out.reserve(key.size());
+  for (char c : key) {
+    if (c == '~') out += "~0";
+    else if (c == '/') out += "~1";
+    else out += c;
+  }
+  return out;
+}
+
+// What a value is, for "expected X, found Y" messages.
+std::string Describe(const Json& j) {
+  switch (j.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::object: return "an object";
+    case Json::value_t::array: return "an array of " + std::to_string(j.size());
+    case Json::value_t::string: return "a string";
+    case Json::value_t::boolean: return j.get<bool>() ? "true" : "false";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+    case Json::value_t::number_float: return "the number " + j.dump();
+    default: return "a value of another kind";
+  }
+}
+
+}  // namespace
+
+Json ReadJsonFile(const std::string& filePath) {
+  std::ifstream in(filePath, std::ios::binary);
+  if (!in) throw ContentError(filePath, "", std::string("cannot be read: ") + std::strerror(errno));
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) throw ContentError(filePath, "", "cannot be read: read error");
+  try {
+    return Json::parse(text.str());
+  } catch (const nlohmann::json::exception& e) {
+    throw ContentError(filePath, "", "not valid JSON: " + PlainMessage(e));
+  }
+}
+
+std::optional<Json> ParseJson(const std::string& text) {
+  try {
+    return Json::parse(text);
+  } catch (const nlohmann::json::exception&) {
+    return std::nullopt;
+  }
+}
+
+void JsonReader::Fail(const std::string& what) const { throw ContentError(file_, path_, what); }
+
+JsonReader JsonReader::operator[](const std::string& key) const {
+  if (!j_->is_object()) Fail("expected an object with member \"" + key + "\", found " + Describe(*j_));
+  auto it = j_->find(key);
+  std::string path = path_ + "/" + PointerToken(key);
+  if (it == j_->end()) throw ContentError(file_, path, "required member is missing");
+  return JsonReader(*it, file_, std::move(path));
+}
+
+JsonReader JsonReader::operator[](size_t index) const {
+  if (!j_->is_array()) Fail("expected an array, found " + Describe(*j_));
+  std::string path = path_ + "/" + std::to_string(index);
+  if (index >= j_->size())
+    throw ContentError(file_, path, "required element is missing (the array has " +
+                                        std::to_string(j_->size()) + ")");
+  return JsonReader((*j_)[index], file_, std::move(path));
+}
+
+std::vector<JsonReader> JsonReader::Elements() const {
+  if (!j_->is_array()) Fail("expected an array, found " + Describe(*j_));
+  std::vector<JsonReader> out;
+  out.reserve(j_->size());
+  for (size_t i = 0; i < j_->size(); ++i)
+    out.emplace_back((*j_)[i], file_, path_ + "/" + std::to_string(i));
+  return out;
+}
+
+std::vector<std::string> JsonReader::Keys() const {
+  if (!j_->is_object()) Fail("expected an object, found " + Describe(*j_));
+  std::vector<std::string> out;
+  out.reserve(j_->size());
+  for (auto it = j_->begin(); it != j_->end(); ++it) out.push_back(it.key());
+  return out;
+}
+
+float JsonReader::Float() const {
+  if (!j_->is_number()) Fail("expected a number, found " + Describe(*j_));
+  double d = j_->get<double>();
+  if (!std::isfinite(d)) Fail("expected a finite number, found " + Describe(*j_));
+  if (std::fabs(d) > std::numeric_limits<float>::max())
+    Fail("expected a number within float range, found " + Describe(*j_));
+  return static_cast<float>(d);
+}
+
+int JsonReader::Int() const {
+  if (j_->is_number_integer() && !j_->is_number_unsigned()) {
+    auto v = j_->get<std::int64_t>();
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+      Fail("expected an integer within int range, found " + Describe(*j_));
+    return static_cast<int>(v);
+  }
+  if (j_->is_number_unsigned()) {
+    auto v = j_->get<std::uint64_t>();
+    if (v > static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
+      Fail("expected an integer within int range, found " + Describe(*j_));
+    return static_cast<int>(v);
+  }
+  if (j_->is_number_float()) {
+    // JSON has one kind of number: 3.0 is the integer 3, 2.5 is not an integer.
+    double d = j_->get<double>();
+    if (!std::isfinite(d) || d != std::trunc(d))
+      Fail("expected an integer, found " + Describe(*j_));
+    if (d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max())
+      Fail("expected an integer within int range, found " + Describe(*j_));
+    return static_cast<int>(d);
+  }
+  Fail("expected an integer, found " + Describe(*j_));
+}
+
+bool JsonReader::Bool() const {
+  if (!j_->is_boolean()) Fail("expected true or false, found " + Describe(*j_));
+  return j_->get<bool>();
+}
+
+std::string JsonReader::String() const {
+  if (!j_->is_string()) Fail("expected a string, found " + Describe(*j_));
+  return j_->get<std::string>();
+}
+
+Vec3 JsonReader::Vector3() const {
+  if (j_->is_array()) {
+    if (j_->size() != 3) Fail("expected [x, y, z], found " + Describe(*j_));
+    return Vec3((*this)[0].Float(), (*this)[1].Float(), (*this)[2].Float());
+  }
+  if (j_->is_object()) return Vec3((*this)["x"].Float(), (*this)["y"].Float(), (*this)["z"].Float());
+  Fail("expected [x, y, z] or {\"x\", \"y\", \"z\"}, found " + Describe(*j_));
+}
+
+Vec2 JsonReader::Vector2() const {
+  if (!j_->is_array() || j_->size() != 2) Fail("expected [x, y], found " + Describe(*j_));
+  return Vec2((*this)[0].Float(), (*this)[1].Float());
+}
+
+Color JsonReader::ColorValue() const {
+  if (!j_->is_array() || (j_->size() != 3 && j_->size() != 4))
+    Fail("expected a colour [r, g, b] or [r, g, b, a], found " + Describe(*j_));
+  float ch[4] = {1, 1, 1, 1};
+  for (size_t i = 0; i < j_->size(); ++i) {
+    JsonReader c = (*this)[i];
+    ch[i] = c.Float();
+    if (ch[i] < 0.f || ch[i] > 1.f) c.Fail("expected a colour channel in 0..1, found " + Describe(c.Raw()));
+  }
+  return Color{ch[0], ch[1], ch[2], ch[3]};
+}
+
+namespace {
+
+// An optional member: absent gives the default; present, it is read as a required one.
+// The owner must still be an object.
+template <class T>
+T OptionalMember(const JsonReader& r, const std::string& key, T def, T (JsonReader::*get)() const) {
+  if (!r.IsObject()) r.Fail("expected an object with member \"" + key + "\", found " + Describe(r.Raw()));
+  return r.Has(key) ? (r[key].*get)() : def;
+}
+
+}  // namespace
+
+float JsonReader::Float(const std::string& key, float def) const {
+  return OptionalMember(*this, key, def, &JsonReader::Float);
+}
+int JsonReader::Int(const std::string& key, int def) const {
+  return OptionalMember(*this, key, def, &JsonReader::Int);
+}
+bool JsonReader::Bool(const std::string& key, bool def) const {
+  return OptionalMember(*this, key, def, &JsonReader::Bool);
+}
+std::string JsonReader::String(const std::string& key, const std::string& def) const {
+  return OptionalMember(*this, key, def, &JsonReader::String);
+}
+Vec3 JsonReader::Vector3(const std::string& key, Vec3 def) const {
+  return OptionalMember(*this, key, def, &JsonReader::Vector3);
+}
+Color JsonReader::ColorValue(const std::string& key, Color def) const {
+  return OptionalMember(*this, key, def, &JsonReader::ColorValue);
+}
+
+}  // namespace ms

@@ -1,0 +1,257 @@
+// The preferences store on disk: exact round trips, the atomic flush, and bad stores moved
+// aside without losing the player's file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/world.h"
+#include "platform/json.h"
+#include "platform/prefs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ms::engine::World;
+using ms::engine::WorldOptions;
+
+class PrefsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::path(testing::TempDir()) /
+            ("ms_prefs_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(root_);
+    dir_ = root_ / "data";
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  WorldOptions Options() const {
+    WorldOptions o;
+    o.dataDir = dir_.string();
+    return o;
+  }
+  std::string StorePath() const { return (dir_ / "prefs.json").string(); }
+  void WriteStore(const std::string& text) {
+    fs::create_directories(dir_);
+    std::ofstream(StorePath(), std::ios::binary) << text;
+  }
+  static std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::vector<std::string> Files() const {
+    std::vector<std::string> out;
+    for (auto& e : fs::directory_iterator(dir_)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  fs::path root_, dir_;
+};
+
+const float kFloats[] = {0.1f, 1.f / 3.f, 0.5f, -2.75e-3f, FLT_MAX, -FLT_MAX, FLT_MIN,
+                         FLT_TRUE_MIN, 16777217.f, 123456.789f, -0.f};
+
+TEST_F(PrefsTest, EveryTypeRoundTripsExactly) {
+  const std::string text = "{\"currentLevelIndex\":1,\"note\":\"quotes \\\" and\\nlines\"} \xC3\xA9";
+  {
+    World w(Options());
+    ms::Prefs::SetInt("Zero", 0);
+    ms::Prefs::SetInt("Min", INT_MIN);
+    ms::Prefs::SetInt("Max", INT_MAX);
+    for (size_t i = 0; i < std::size(kFloats); ++i) ms::Prefs::SetFloat("F" + std::to_string(i), kFloats[i]);
+    ms::Prefs::SetString("MyGameSaveData", text);
+    ms::Prefs::SetString("Empty", "");
+    ASSERT_TRUE(ms::Prefs::Save());
+  }
+  World w(Options());
+  EXPECT_EQ(ms::Prefs::GetInt("Zero", 5), 0);
+  EXPECT_EQ(ms::Prefs::GetInt("Min"), INT_MIN);
+  EXPECT_EQ(ms::Prefs::GetInt("Max"), INT_MAX);
+  for (size_t i = 0; i < std::size(kFloats); ++i) {
+    float got = ms::Prefs::GetFloat("F" + std::to_string(i), 99.f);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(kFloats[i]))
+        << "stored " << kFloats[i] << ", read " << got;
+  }
+  EXPECT_EQ(ms::Prefs::GetString("MyGameSaveData"), text);
+  EXPECT_TRUE(ms::Prefs::HasKey("Empty"));
+  EXPECT_EQ(ms::Prefs::GetString("Empty", "x"), "");
+}
+
+TEST_F(PrefsTest, WritesTheThreeMapsReadably) {
+  {
+    World w(Options());
+    ms::Prefs::SetInt("IsSectorFirstCompleted", 1);
+    ms::Prefs::SetFloat("MusicVolume", 0.5f);
+    ms::Prefs::SetFloat("MasterVolume", 0.1f);
+    ms::Prefs::SetString("MyGameSaveData", "{}");
+    ASSERT_TRUE(ms::Prefs::Save());
+  }
+  std::string text = ReadAll(StorePath());
+  EXPECT_EQ(ms::Json::parse(text),
+            ms::Json::parse(R"({"int":{"IsSectorFirstCompleted":1},
+                                "float":{"MasterVolume":0.1,"MusicVolume":0.5},
+                                "string":{"MyGameSaveData":"{}"}})"));
+  EXPECT_NE(text.find("\"MasterVolume\":0.1,"), std::string::npos) << text;
+}
+
+TEST_F(PrefsTest, AbsentKeysGiveDefaultsAndOneKeyHoldsOneValue) {
+  World w(Options());
+  EXPECT_FALSE(ms::Prefs::HasKey("Coins"));
+  EXPECT_EQ(ms::Prefs::GetInt("Coins", 7), 7);
+  EXPECT_EQ(ms::Prefs::GetFloat("Coins", 0.25f), 0.25f);
+  EXPECT_EQ(ms::Prefs::GetString("Coins", "none"), "none");
+  ms::Prefs::SetInt("Coins", 3);
+  ms::Prefs::SetString("Coins", "three");
+  EXPECT_EQ(ms::Prefs::GetInt("Coins", -1), -1);
+  EXPECT_EQ(ms::Prefs::GetString("Coins"), "three");
+  ms::Prefs::DeleteKey("Coins");
+  EXPECT_FALSE(ms::Prefs::HasKey("Coins"));
+  EXPECT_EQ(ms::Prefs::GetString("Coins", "gone"), "gone");
+}
+
+TEST_F(PrefsTest, SaveKeepsWhatWasStoredAndLeavesNoTemporaryFile) {
+  WriteStore(R"({"int":{"Old":4},"float":{"MusicVolume":1},"string":{}})");
+  {
+    World w(Options());
+    ms::Prefs::SetInt("New", 5);  // the store was read before this write
+    ASSERT_TRUE(ms::Prefs::Save());
+    ms::Prefs::SetInt("New", 6);
+    ASSERT_TRUE(ms::Prefs::Save());
+  }
+  EXPECT_EQ(Files(), (std::vector<std::string>{"prefs.json"}));
+  World w(Options());
+  EXPECT_EQ(ms::Prefs::GetInt("Old"), 4);
+  EXPECT_EQ(ms::Prefs::GetInt("New"), 6);
+  EXPECT_EQ(ms::Prefs::GetFloat("MusicVolume"), 1.f);
+}
+
+TEST_F(PrefsTest, SaveCreatesTheDataFolder) {
+  dir_ = root_ / "deeper" / "still" / "data";
+  World w(Options());
+  EXPECT_EQ(ms::Prefs::DataDir(), dir_.string());
+  ms::Prefs::SetInt("A", 1);
+  ASSERT_TRUE(ms::Prefs::Save());
+  EXPECT_TRUE(fs::is_regular_file(StorePath()));
+}
+
+TEST_F(PrefsTest, NothingIsWrittenUntilSave) {
+  {
+    World w(Options());
+    ms::Prefs::SetInt("A", 1);
+  }
+  EXPECT_FALSE(fs::exists(dir_));
+}
+
+TEST_F(PrefsTest, EmptyDataDirKeepsTheStoreInMemory) {
+  fs::create_directories(root_);
+  fs::path cwd = fs::current_path();
+  fs::current_path(root_);
+  {
+    World w(WorldOptions{});
+    ms::Prefs::SetFloat("MusicVolume", 0.3f);
+    EXPECT_TRUE(ms::Prefs::Save());
+    EXPECT_EQ(ms::Prefs::GetFloat("MusicVolume"), 0.3f);
+    EXPECT_EQ(ms::Prefs::DataDir(), "");
+  }
+  fs::current_path(cwd);
+  EXPECT_TRUE(fs::is_empty(root_));
+}
+
+TEST_F(PrefsTest, SaveFailureIsReportedOnOneLine) {
+  fs::create_directories(root_);
+  std::ofstream(root_ / "data") << "a file where the folder should be";
+  World w(Options());
+  ms::Prefs::SetInt("A", 1);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(ms::Prefs::Save());
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find(dir_.string()), std::string::npos) << err;
+}
+
+struct BadStore {
+  const char* name;
+  const char* text;
+  const char* problem;  // a piece of the stderr line
+};
+
+class PrefsBadStore : public PrefsTest, public testing::WithParamInterface<BadStore> {};
+
+TEST_P(PrefsBadStore, IsMovedAsideAndTheGameStartsFromDefaults) {
+  const BadStore& c = GetParam();
+  WriteStore(c.text);
+  World w(Options());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ms::Prefs::GetInt("Coins", 11), 11);
+  EXPECT_EQ(ms::Prefs::GetFloat("MusicVolume", 0.5f), 0.5f);
+  EXPECT_FALSE(ms::Prefs::HasKey("A"));
+  std::string err = testing::internal::GetCapturedStderr();
+
+  // One line, naming the file and the problem.
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_EQ(err.rfind(StorePath() + ": ", 0), 0u) << err;
+  EXPECT_NE(err.find(c.problem), std::string::npos) << err;
+
+  // The file is kept, byte for byte, beside where it was.
+  std::vector<std::string> files = Files();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].rfind("prefs.json.bad-", 0), 0u) << files[0];
+  EXPECT_NE(err.find(files[0]), std::string::npos) << err;
+  EXPECT_EQ(ReadAll(dir_ / files[0]), c.text);
+
+  // A later save starts a fresh store and leaves the bad one alone.
+  ms::Prefs::SetInt("Coins", 2);
+  ASSERT_TRUE(ms::Prefs::Save());
+  EXPECT_EQ(Files().size(), 2u);
+  EXPECT_EQ(ms::Json::parse(ReadAll(StorePath()))["int"]["Coins"], 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrefsBadStore,
+    testing::Values(BadStore{"Empty", "", "not valid JSON"},
+                    BadStore{"Torn", R"({"int":{"A":1},"flo)", "not valid JSON"},
+                    BadStore{"NotJson", "coins=12\n", "not valid JSON"},
+                    BadStore{"TopLevelArray", R"([1,2,3])", "expected an object"},
+                    BadStore{"MapIsArray", R"({"int":[1],"float":{},"string":{}})", "/int: expected an object"},
+                    BadStore{"IntIsFraction", R"({"int":{"A":1.5}})", "/int/A: expected an integer"},
+                    BadStore{"IntTooBig", R"({"int":{"A":9999999999}})", "/int/A: expected an integer within int range"},
+                    BadStore{"FloatIsString", R"({"float":{"A":"loud"}})", "/float/A: expected a number"},
+                    BadStore{"FloatTooBig", R"({"float":{"A":1e300}})", "/float/A: expected a number within float range"},
+                    BadStore{"StringIsNumber", R"({"string":{"A":3}})", "/string/A: expected a string"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PrefsTest, TwoBadStoresInOneSecondAreBothKept) {
+  for (int i = 0; i < 2; ++i) {
+    WriteStore(i == 0 ? "first" : "second");
+    World w(Options());
+    testing::internal::CaptureStderr();
+    ms::Prefs::HasKey("A");
+    testing::internal::GetCapturedStderr();
+  }
+  std::vector<std::string> files = Files();
+  ASSERT_EQ(files.size(), 2u);
+  std::vector<std::string> contents = {ReadAll(dir_ / files[0]), ReadAll(dir_ / files[1])};
+  std::sort(contents.begin(), contents.end());
+  EXPECT_EQ(contents, (std::vector<std::string>{"first", "second"}));
+}
+
+TEST_F(PrefsTest, MissingMapsAreEmpty) {
+  WriteStore(R"({"float":{"MusicVolume":0.25}})");
+  World w(Options());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ms::Prefs::GetFloat("MusicVolume"), 0.25f);
+  EXPECT_EQ(ms::Prefs::GetInt("A", 3), 3);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(Files(), (std::vector<std::string>{"prefs.json"}));
+}
+
+}  // namespace
