@@ -114,7 +114,10 @@ float JsonReader::Float() const {
   if (!j_->is_number()) Fail("expected a number, found " + Describe(*j_));
   double d = j_->get<double>();
   if (!std::isfinite(d)) Fail("expected a finite number, found " + Describe(*j_));
-  if (std::fabs(d) > std::numeric_limits<float>::max())
+  // From 2^128 - 2^103 on a double rounds to infinity as a float; below it, to at most FLT_MAX
+  // (the shortest text of FLT_MAX, 3.4028235e38, is a little above it and must still read).
+  constexpr double kFloatLimit = 0x1.ffffffp127;
+  if (std::fabs(d) >= kFloatLimit)
     Fail("expected a number within float range, found " + Describe(*j_));
   return static_cast<float>(d);
 }
@@ -157,15 +160,23 @@ std::string JsonReader::String() const {
 Vec3 JsonReader::Vector3() const {
   if (j_->is_array()) {
     if (j_->size() != 3) Fail("expected [x, y, z], found " + Describe(*j_));
-    return Vec3((*this)[0].Float(), (*this)[1].Float(), (*this)[2].Float());
+    // One statement each, so the first bad element is the one reported.
+    float x = (*this)[0].Float();
+    float y = (*this)[1].Float();
+    return Vec3(x, y, (*this)[2].Float());
   }
-  if (j_->is_object()) return Vec3((*this)["x"].Float(), (*this)["y"].Float(), (*this)["z"].Float());
+  if (j_->is_object()) {
+    float x = (*this)["x"].Float();
+    float y = (*this)["y"].Float();
+    return Vec3(x, y, (*this)["z"].Float());
+  }
   Fail("expected [x, y, z] or {\"x\", \"y\", \"z\"}, found " + Describe(*j_));
 }
 
 Vec2 JsonReader::Vector2() const {
   if (!j_->is_array() || j_->size() != 2) Fail("expected [x, y], found " + Describe(*j_));
-  return Vec2((*this)[0].Float(), (*this)[1].Float());
+  float x = (*this)[0].Float();
+  return Vec2(x, (*this)[1].Float());
 }
 
 Color JsonReader::ColorValue() const {

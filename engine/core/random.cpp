@@ -8,7 +8,20 @@
 
 namespace ms::engine {
 
-RandomService::RandomService() : gen_(World::Current().Options().seed) {}
+RandomService::RandomService() { Seed(World::Current().Options().seed); }
+
+void RandomService::Seed(std::uint64_t seed) {
+  // The state is filled by splitmix64 from the seed, as xoshiro's authors advise: every seed,
+  // 0 included, gives a well-mixed, non-zero state.
+  std::uint64_t x = seed;
+  for (std::uint64_t& word : s_) {
+    x += 0x9E3779B97F4A7C15ull;
+    std::uint64_t z = x;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    word = z ^ (z >> 31);
+  }
+}
 
 float RandomService::Unit() {
   // The top 24 bits over 2^24 - 1: 0 and 1 are both reachable, and the division is exact

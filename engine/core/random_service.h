@@ -5,7 +5,6 @@
 // derived from the raw 64-bit output here (no std::uniform_*_distribution, whose results differ
 // between standard libraries), so a seed gives the same game on every machine.
 #include <cstdint>
-#include <random>
 
 #include "engine/core/world.h"
 #include "platform/math.h"
@@ -15,10 +14,21 @@ namespace ms::engine {
 class RandomService : public Service {
  public:
   RandomService();  // seeded from World::Current().Options().seed
-  explicit RandomService(std::uint64_t seed) : gen_(seed) {}
+  explicit RandomService(std::uint64_t seed) { Seed(seed); }
 
-  void Seed(std::uint64_t seed) { gen_.seed(seed); }
-  std::uint64_t Next() { return gen_(); }
+  void Seed(std::uint64_t seed);
+  // The next raw 64-bit output.
+  std::uint64_t Next() {
+    const std::uint64_t result = Rotl(s_[1] * 5, 7) * 9;
+    const std::uint64_t t = s_[1] << 17;
+    s_[2] ^= s_[0];
+    s_[3] ^= s_[1];
+    s_[1] ^= s_[2];
+    s_[0] ^= s_[3];
+    s_[2] ^= t;
+    s_[3] = Rotl(s_[3], 45);
+    return result;
+  }
   // Uniform in [0, 1], both ends included (24 bits: every float step of the unit range).
   float Unit();
   // Uniform in [a, b] (or [b, a]), both ends included.
@@ -31,7 +41,9 @@ class RandomService : public Service {
   Quat Rotation();
 
  private:
-  std::mt19937_64 gen_;  // its output sequence is fixed by the C++ standard
+  static std::uint64_t Rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+  // xoshiro256** (Blackman and Vigna): small, fast, and the same bits everywhere.
+  std::uint64_t s_[4] = {};
 };
 
 }  // namespace ms::engine

@@ -22,6 +22,8 @@ const char* kDoc = R"({
   "half": 2.5,
   "big": 3000000000,
   "huge": 1e39,
+  "fmax": 3.4028235e38,
+  "overMax": 3.4028236e38,
   "neg": -7,
   "on": true,
   "pos": [1, 2, 3],
@@ -41,6 +43,8 @@ struct FaultCase {
   const char* expect;  // a piece of the message
 };
 
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
 class JsonReaderFaults : public testing::TestWithParam<FaultCase> {};
 
 TEST_P(JsonReaderFaults, NameFilePathAndExpectation) {
@@ -54,7 +58,8 @@ TEST_P(JsonReaderFaults, NameFilePathAndExpectation) {
     EXPECT_EQ(e.File(), "Data/Yard.json");
     EXPECT_EQ(e.JsonPath(), c.path);
     std::string what = e.what();
-    EXPECT_EQ(what.rfind(std::string("Data/Yard.json: ") + c.path + ": ", 0), 0u) << what;
+    std::string shown = *c.path ? c.path : "/";
+    EXPECT_EQ(what.rfind("Data/Yard.json: " + shown + ": ", 0), 0u) << what;
     EXPECT_NE(what.find(c.expect), std::string::npos) << what;
   }
 }
@@ -73,10 +78,11 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"IntFromBool", [](auto& r) { r["on"].Int(); }, "/on", "found true"},
         FaultCase{"FloatFromString", [](auto& r) { r["name"].Float(); }, "/name", "expected a number"},
         FaultCase{"FloatOutOfRange", [](auto& r) { r["huge"].Float(); }, "/huge", "float range"},
+        FaultCase{"FloatJustPastMax", [](auto& r) { r["overMax"].Float(); }, "/overMax", "float range"},
         FaultCase{"BoolFromNumber", [](auto& r) { r["count"].Bool(); }, "/count", "true or false"},
         FaultCase{"StringFromNumber", [](auto& r) { r["count"].String(); }, "/count", "expected a string"},
         FaultCase{"Vector3TooShort", [](auto& r) { r["short"].Vector3(); }, "/short", "[x, y, z]"},
-        FaultCase{"Vector3ObjectMissingZ", [](auto& r) { r["tiers"][0].Vector3(); }, "/tiers/0/x", "missing"},
+        FaultCase{"Vector3ObjectMissingMember", [](auto& r) { r["tiers"][0].Vector3(); }, "/tiers/0/x", "missing"},
         FaultCase{"Vector2TooLong", [](auto& r) { r["pos"].Vector2(); }, "/pos", "[x, y]"},
         FaultCase{"ColorChannelAboveOne", [](auto& r) { r["bright"].ColorValue(); }, "/bright/1", "0..1"},
         FaultCase{"ColorWrongSize", [](auto& r) { r["short"].ColorValue(); }, "/short", "colour"},
@@ -96,6 +102,7 @@ TEST(JsonReader, ReadsValuesOfEveryKind) {
   EXPECT_EQ(r["whole"].Int(), 4);  // JSON has one kind of number: 4.0 is an integer
   EXPECT_EQ(r["neg"].Int(), -7);
   EXPECT_FLOAT_EQ(r["half"].Float(), 2.5f);
+  EXPECT_EQ(r["fmax"].Float(), std::numeric_limits<float>::max());  // FLT_MAX as printed
   EXPECT_TRUE(r["on"].Bool());
   EXPECT_EQ(r["pos"].Vector3(), ms::Vec3(1, 2, 3));
   EXPECT_EQ(r["posObj"].Vector3(), ms::Vec3(1, 2, 3));

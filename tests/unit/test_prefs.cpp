@@ -184,6 +184,8 @@ struct BadStore {
   const char* problem;  // a piece of the stderr line
 };
 
+void PrintTo(const BadStore& c, std::ostream* os) { *os << c.name; }
+
 class PrefsBadStore : public PrefsTest, public testing::WithParamInterface<BadStore> {};
 
 TEST_P(PrefsBadStore, IsMovedAsideAndTheGameStartsFromDefaults) {

@@ -78,14 +78,15 @@ TEST(Random, EachWorldHasItsOwnGenerator) {
   EXPECT_EQ(ms::Random::Range(0.f, 1.f), first);
 }
 
-// Scenario results hang on these numbers: they were recorded once and must never change
-// from one machine, compiler or standard library to another.
+// Scenario results hang on these numbers: they must never change from one machine, compiler
+// or standard library to another. They were worked out apart from this code, from the
+// published xoshiro256** and splitmix64 algorithms.
 TEST(Random, RecordedSequenceForSeedOne) {
   World w(Seeded(1));
   std::vector<int> got;
   for (int i = 0; i < 8; ++i) got.push_back(ms::Random::Below(100));
-  EXPECT_EQ(got, (std::vector<int>{RECORDED_BELOW_100}));
-  EXPECT_FLOAT_EQ(ms::Random::Range(0.f, 1.f), RECORDED_UNIT);
+  EXPECT_EQ(got, (std::vector<int>{57, 22, 0, 83, 71, 62, 86, 29}));
+  EXPECT_FLOAT_EQ(ms::Random::Range(0.f, 1.f), 0.867152512f);
 }
 
 TEST(Random, FloatRangeIncludesBothEnds) {
@@ -159,23 +160,24 @@ TEST(Random, IntegerEdgeCases) {
 
 TEST(Random, RotationsAreUnitAndUniform) {
   World w(Seeded(8));
-  // For rotations uniform over the sphere of unit quaternions every component has mean 0 and
-  // mean square 1/4, and turned directions average to nothing.
+  // Unit quaternions uniform over their sphere have, in every component, mean 0 and fourth
+  // moment 1/8 (normalised cube samples give 0.107, uniform Euler angles 0.117); turned
+  // directions average to nothing.
   const int n = 40000;
-  double sq[4] = {}, mean[4] = {};
+  double m4[4] = {}, mean[4] = {};
   ms::Vec3 dir(0);
   for (int i = 0; i < n; ++i) {
     ms::Quat q = ms::Random::Rotation();
     ASSERT_NEAR(glm::length(q), 1.0f, 1e-5f);
-    const float c[4] = {q.w, q.x, q.y, q.z};
+    const double c[4] = {q.w, q.x, q.y, q.z};
     for (int k = 0; k < 4; ++k) {
-      sq[k] += c[k] * c[k];
+      m4[k] += c[k] * c[k] * c[k] * c[k];
       mean[k] += c[k];
     }
     dir += q * ms::Vec3(0, 0, 1);
   }
   for (int k = 0; k < 4; ++k) {
-    EXPECT_NEAR(sq[k] / n, 0.25, 0.01) << "component " << k;
+    EXPECT_NEAR(m4[k] / n, 0.125, 0.004) << "component " << k;
     EXPECT_NEAR(mean[k] / n, 0.0, 0.01) << "component " << k;
   }
   EXPECT_LT(glm::length(dir) / n, 0.02f);
