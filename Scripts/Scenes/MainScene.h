@@ -32,7 +32,16 @@ struct MainScene {
 // A child of `managers` to hold one manager component.
 GameObject* ManagerObject(MainScene& s, const char* name);
 
-// The parts, in build order.
+// The parts, in build order (each in Scripts/Scenes/Build<Part>.cpp).
+void BuildPlayerAndTools(MainScene& s);  // player, camera, tools, targeting, crosshair, audio
+void BuildEconomy(MainScene& s);         // coins, bag, trash can, bag upgrade panel
+void BuildFlow(MainScene& s);            // save, levels, sectors, rewards, leaf physics, level end
+void BuildProgression(MainScene& s);     // tool slots, shop, upgrades, vacuum panel, tied bags,
+                                         // ads and services
+void BuildGuidance(MainScene& s);        // sector panels, sector list, respawn, sector complete,
+                                         // menu, language, tutorial
+
+// Builds the whole scene.
 void BuildMainScene();
 
 }  // namespace ms
