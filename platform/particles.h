@@ -77,6 +77,7 @@ class ParticleSystem : public Component {
 
   const std::vector<Particle>& Live() const { return particles_; }  // for drawing
 
+  void OnCreate() override;  // joins the world's particle step
   void OnStart() override;
 
  private:

@@ -31,6 +31,9 @@ class Tween {
   Tween& SetTarget(GameObject* target);
   // Runs on real time instead of game time.
   Tween& SetUpdateRealTime(bool realTime);
+  // Holds the tween where it is (it stays active but is not playing) / lets it go on.
+  Tween& Pause();
+  Tween& Play();
 
   struct State;
   explicit Tween(std::shared_ptr<State> s) : s_(std::move(s)) {}

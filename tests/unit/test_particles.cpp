@@ -1,0 +1,260 @@
+// Particle systems: copying out and back, capacity, the frame step, emission by spawn shape.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "platform/event.h"
+#include "engine/core/world.h"
+#include "platform/particles.h"
+
+namespace ms {
+namespace {
+
+constexpr float kDt = 1 / 30.f;
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+Particle Leaf(float x, float life = kInf, Vec3 vel = Vec3(0)) {
+  Particle p;
+  p.position = Vec3(x, 0, 0);
+  p.velocity = vel;
+  p.remainingLifetime = life;
+  return p;
+}
+
+class ParticlesTest : public ::testing::Test {
+ protected:
+  ParticleSystem* MakeSystem(int maxParticles = 100) {
+    GameObject* o = CreateObject("Leaves");
+    auto* ps = o->AddComponent<ParticleSystem>();
+    ps->maxParticles = maxParticles;
+    ps->playOnStart = false;
+    return ps;
+  }
+  std::vector<float> Xs(const ParticleSystem& ps) {
+    std::vector<float> xs;
+    for (const Particle& p : ps.Live()) xs.push_back(p.position.x);
+    return xs;
+  }
+  engine::World world;
+};
+
+TEST_F(ParticlesTest, CopyOutAndBackKeepsOrderAndCount) {
+  ParticleSystem* ps = MakeSystem(8);
+  std::vector<Particle> in{Leaf(0), Leaf(1), Leaf(2), Leaf(3), Leaf(4)};
+  ps->SetParticles(in, 5);
+
+  std::vector<Particle> buf(static_cast<size_t>(ps->MaxParticles()));
+  ASSERT_EQ(ps->GetParticles(buf), 5);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(buf[static_cast<size_t>(i)].position.x, float(i));
+
+  // Change in place, write back fewer: the first records win, in order.
+  buf[1].startColor.a = 254;
+  buf[2].velocity = Vec3(0, 1, 0);
+  ps->SetParticles(buf, 3);
+  ASSERT_EQ(ps->ParticleCount(), 3);
+  EXPECT_EQ(Xs(*ps), (std::vector<float>{0, 1, 2}));
+  EXPECT_EQ(ps->Live()[1].startColor.a, 254);
+  EXPECT_EQ(ps->Live()[2].velocity, Vec3(0, 1, 0));
+
+  // A smaller buffer takes the first records only.
+  Particle two[2];
+  EXPECT_EQ(ps->GetParticles(two, 2), 2);
+  EXPECT_EQ(two[1].position.x, 1.f);
+  EXPECT_EQ(ps->GetParticles(two, 0), 0);
+  EXPECT_EQ(ps->GetParticles(two, -3), 0);
+}
+
+TEST_F(ParticlesTest, CountsAreClampedToCapacity) {
+  ParticleSystem* ps = MakeSystem(4);
+  std::vector<Particle> in;
+  for (int i = 0; i < 10; ++i) in.push_back(Leaf(float(i)));
+
+  ps->SetParticles(in, 10);
+  EXPECT_EQ(Xs(*ps), (std::vector<float>{0, 1, 2, 3}));
+  ps->SetParticles(in, -1);
+  EXPECT_EQ(ps->ParticleCount(), 0);
+
+  ps->SetParticles(in, 2);
+  ps->Emit(10);  // only the room left
+  EXPECT_EQ(ps->ParticleCount(), 4);
+  EXPECT_EQ(Xs(*ps)[0], 0.f);
+  EXPECT_EQ(Xs(*ps)[1], 1.f);
+  ps->Emit(1);  // full: nothing
+  EXPECT_EQ(ps->ParticleCount(), 4);
+  ps->Clear();
+  EXPECT_EQ(ps->ParticleCount(), 0);
+  ps->Emit(-5);
+  EXPECT_EQ(ps->ParticleCount(), 0);
+}
+
+TEST_F(ParticlesTest, StepRemovesExpiredKeepingOrderAndMovesTheRest) {
+  ParticleSystem* ps = MakeSystem();
+  struct Case {
+    float life;
+    bool survives;
+  };
+  const Case cases[] = {
+      {kInf, true},       {-1.f, false},       // the game's "remove now"
+      {kDt * 0.5f, false}, {kDt * 2.f, true},
+      {0.f, false},       {kInf, true},
+      {std::nanf(""), false}, {1.f, true},
+  };
+  std::vector<Particle> in;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    in.push_back(Leaf(float(i), cases[i].life, Vec3(0, 0, 3)));
+  ps->SetParticles(in, static_cast<int>(in.size()));
+
+  ps->Step(kDt);
+
+  std::vector<float> expect;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    if (cases[i].survives) expect.push_back(float(i));
+  ASSERT_EQ(Xs(*ps), expect);
+  for (const Particle& p : ps->Live()) {
+    EXPECT_FLOAT_EQ(p.position.z, 3 * kDt);
+    const float before = cases[static_cast<size_t>(p.position.x)].life;
+    if (std::isinf(before)) EXPECT_TRUE(std::isinf(p.remainingLifetime));
+    else EXPECT_FLOAT_EQ(p.remainingLifetime, before - kDt);
+  }
+}
+
+TEST_F(ParticlesTest, FrameStepRemovesThenIntegrates) {
+  ParticleSystem* ps = MakeSystem();
+  std::vector<Particle> in{Leaf(0, kInf, Vec3(3, 0, 0)), Leaf(10, -1, Vec3(1, 0, 0)),
+                           Leaf(20, kDt * 1.5f, Vec3(0, -6, 0))};
+  ps->SetParticles(in, 3);
+
+  world.RunFrame(kDt);
+  ASSERT_EQ(ps->ParticleCount(), 2);
+  EXPECT_FLOAT_EQ(ps->Live()[0].position.x, 3 * kDt);
+  EXPECT_FLOAT_EQ(ps->Live()[1].position.x, 20);
+  EXPECT_FLOAT_EQ(ps->Live()[1].position.y, -6 * kDt);
+
+  world.RunFrame(kDt);  // the third leaf's lifetime runs out before it would move again
+  ASSERT_EQ(ps->ParticleCount(), 1);
+  EXPECT_FLOAT_EQ(ps->Live()[0].position.x, 6 * kDt);
+}
+
+TEST_F(ParticlesTest, OnlyActiveEnabledSystemsStep) {
+  ParticleSystem* on = MakeSystem();
+  ParticleSystem* disabled = MakeSystem();
+  ParticleSystem* hidden = MakeSystem();
+  ParticleSystem* gone = MakeSystem();
+  for (ParticleSystem* ps : {on, disabled, hidden, gone}) {
+    std::vector<Particle> in{Leaf(0, 1.f, Vec3(1, 0, 0))};
+    ps->SetParticles(in, 1);
+  }
+  disabled->SetEnabled(false);
+  hidden->Object().SetActive(false);
+  Destroy(&gone->Object());
+
+  world.RunFrame(kDt);
+  world.RunFrame(kDt);  // the destroyed system is freed after the first frame
+  EXPECT_FLOAT_EQ(on->Live()[0].position.x, 2 * kDt);
+  EXPECT_EQ(disabled->Live()[0].position.x, 0.f);
+  EXPECT_EQ(hidden->Live()[0].position.x, 0.f);
+
+  disabled->SetEnabled(true);
+  hidden->Object().SetActive(true);
+  world.RunFrame(kDt);
+  EXPECT_FLOAT_EQ(disabled->Live()[0].position.x, kDt);
+  EXPECT_FLOAT_EQ(hidden->Live()[0].position.x, kDt);
+}
+
+TEST_F(ParticlesTest, EmitPlacesLeavesInTheBoxInWorldSpace) {
+  ParticleSystem* ps = MakeSystem(2000);
+  Transform& tr = ps->GetTransform();
+  tr.SetPosition(Vec3(10, 2, -5));
+  tr.SetLocalEulerAngles(Vec3(0, 90, 0));
+  tr.SetLocalScale(Vec3(2, 1, 1));
+  ps->shape.boxCenter = Vec3(1, 0.5f, 0);
+  ps->shape.boxSize = Vec3(4, 0, 6);
+  ps->shape.palette = {Color32{200, 100, 0, 255}, Color32{180, 40, 10, 255}};
+  ps->shape.minSize = 0.1f;
+  ps->shape.maxSize = 0.4f;
+  ps->shape.minRotation = Vec3(-10, 0, 5);
+  ps->shape.maxRotation = Vec3(10, 360, 5);
+  ps->shape.lifetime = 7;
+
+  ps->Emit(1000);
+  ASSERT_EQ(ps->ParticleCount(), 1000);
+  Vec3 lo(1e9f), hi(-1e9f);
+  int firstColour = 0;
+  for (const Particle& p : ps->Live()) {
+    const Vec3 local = tr.InverseTransformPoint(p.position);
+    lo = glm::min(lo, local);
+    hi = glm::max(hi, local);
+    EXPECT_EQ(p.velocity, Vec3(0));
+    EXPECT_EQ(p.remainingLifetime, 7.f);
+    EXPECT_TRUE(p.startColor == ps->shape.palette[0] || p.startColor == ps->shape.palette[1]);
+    firstColour += p.startColor == ps->shape.palette[0];
+    EXPECT_GE(p.startSize, 0.1f);
+    EXPECT_LE(p.startSize, 0.4f);
+    EXPECT_GE(p.rotation3D.x, -10.f);
+    EXPECT_LE(p.rotation3D.x, 10.f);
+    EXPECT_EQ(p.rotation3D.z, 5.f);
+  }
+  const float e = 1e-3f;
+  EXPECT_GE(lo.x, -1 - e);
+  EXPECT_LE(hi.x, 3 + e);
+  EXPECT_NEAR(lo.y, 0.5f, e);
+  EXPECT_NEAR(hi.y, 0.5f, e);
+  EXPECT_GE(lo.z, -3 - e);
+  EXPECT_LE(hi.z, 3 + e);
+  // Spread over the whole box, not bunched in a corner.
+  EXPECT_LT(lo.x, -0.8f);
+  EXPECT_GT(hi.x, 2.8f);
+  EXPECT_LT(lo.z, -2.7f);
+  EXPECT_GT(hi.z, 2.7f);
+  EXPECT_GT(firstColour, 300);
+  EXPECT_LT(firstColour, 700);
+
+  // Negative lifetime: infinite.
+  ps->Clear();
+  ps->shape.lifetime = -1;
+  ps->Emit(3);
+  for (const Particle& p : ps->Live()) EXPECT_TRUE(std::isinf(p.remainingLifetime));
+}
+
+TEST_F(ParticlesTest, PlayEmitsOnlyWithEmissionOn) {
+  struct Case {
+    bool emission;
+    int expectAfterStart;
+  };
+  for (Case c : {Case{true, 30}, Case{false, 0}}) {
+    SCOPED_TRACE(c.emission);
+    ParticleSystem* ps = MakeSystem(50);
+    ps->playOnStart = true;
+    ps->emitOnPlay = 30;
+    ps->SetEmissionEnabled(c.emission);
+    EXPECT_FALSE(ps->IsPlaying());
+    world.RunFrame(kDt);  // start phase plays it
+    EXPECT_TRUE(ps->IsPlaying());
+    EXPECT_EQ(ps->ParticleCount(), c.expectAfterStart);
+
+    ps->Play();  // restarts: emits again, within capacity
+    EXPECT_EQ(ps->ParticleCount(), c.emission ? 50 : 0);
+  }
+}
+
+TEST_F(ParticlesTest, StoppedSystemKeepsStepping) {
+  ParticleSystem* ps = MakeSystem();
+  ps->emitOnPlay = 2;
+  ps->Play();
+  std::vector<Particle> buf(static_cast<size_t>(ps->MaxParticles()));
+  int n = ps->GetParticles(buf);
+  buf[0].velocity = Vec3(0, 0, 30);
+  buf[1].remainingLifetime = -1;
+  ps->SetParticles(buf, n);
+  ps->Stop();
+  EXPECT_FALSE(ps->IsPlaying());
+  const float z0 = ps->Live()[0].position.z;
+  world.RunFrame(kDt);
+  ASSERT_EQ(ps->ParticleCount(), 1);
+  EXPECT_FLOAT_EQ(ps->Live()[0].position.z, z0 + 1.f);
+}
+
+}  // namespace
+}  // namespace ms
