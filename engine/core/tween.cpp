@@ -185,6 +185,17 @@ void StepOne(State& s, float gameDt, float realDt) {
   }
 }
 
+// Drops an ended tween's functions and tweens, so that a handle captured by its own callback
+// does not keep it alive for ever. Runs only between steps, never inside a callback.
+void Release(State& s) {
+  s.capture = nullptr;
+  s.apply = nullptr;
+  s.call = nullptr;
+  s.onComplete = nullptr;
+  for (State::Item& it : s.items) Release(*it.tween);
+  s.items.clear();
+}
+
 void TweenService::StepAll(float gameDt, float realDt) {
   // Tweens made by callbacks during this walk are appended past `n`: they first step next frame.
   const size_t n = list_.size();
@@ -192,7 +203,10 @@ void TweenService::StepAll(float gameDt, float realDt) {
     State* s = list_[i].get();  // the State stays put even if list_ grows
     StepOne(*s, gameDt, realDt);
   }
-  std::erase_if(list_, [](const std::shared_ptr<State>& s) { return !s->active || s->nested; });
+  std::erase_if(list_, [](const std::shared_ptr<State>& s) {
+    if (!s->active) Release(*s);
+    return !s->active || s->nested;
+  });
 }
 
 void TweenService::KillAll() {

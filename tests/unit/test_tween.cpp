@@ -231,13 +231,21 @@ TEST_F(TweenTest, YoyoSequenceWobblesUntilKilled) {
 }
 
 TEST_F(TweenTest, RotateTakesTheShortWayRound) {
-  GameObject* o = CreateObject("Dial");
-  Transform& tr = o->GetTransform();
-  tr.SetLocalEulerAngles(Vec3(0, 350, 0));
-  Tweens::Rotate(tr, Vec3(0, 10, 0), 1);
-  Frames(15);
-  const float y = tr.LocalEulerAngles().y;
-  EXPECT_TRUE(std::abs(y) < 1e-2f || std::abs(y - 360) < 1e-2f) << y;
+  struct Case {
+    float from, to, halfway;
+  };
+  for (Case c : {Case{350, 10, 0}, Case{10, 350, 0}, Case{30, 90, 60}}) {
+    SCOPED_TRACE(c.from);
+    GameObject* o = CreateObject("Dial");
+    Transform& tr = o->GetTransform();
+    tr.SetLocalEulerAngles(Vec3(0, c.from, 0));
+    Tweens::Rotate(tr, Vec3(0, c.to, 0), 1);
+    Frames(15);
+    const float y = tr.LocalEulerAngles().y;
+    EXPECT_LT(std::abs(math::Repeat360(y - c.halfway + 180) - 180), 1e-2f) << y;
+    Frames(15);
+    EXPECT_NEAR(tr.LocalEulerAngles().y, c.to, 1e-3);
+  }
 }
 
 TEST_F(TweenTest, KillWithAndWithoutComplete) {
@@ -334,6 +342,22 @@ TEST_F(TweenTest, PauseHoldsAndPlayResumes) {
   Frames(27);
   EXPECT_EQ(value, 1.f);
   EXPECT_EQ(completions, 1);
+}
+
+TEST_F(TweenTest, EndedTweenIsFreedEvenIfItsCallbackHoldsIt) {
+  std::weak_ptr<Tween::State> done, killed;
+  {
+    Tween a = ValueTween(1, 0.1f);
+    a.OnComplete([a] {});  // the handle inside its own callback
+    done = a.state();
+    Tween b = Tweens::DelayedCall(5, [] {});
+    b.OnComplete([b] {});
+    killed = b.state();
+    b.Kill();
+  }
+  Frames(4);
+  EXPECT_TRUE(done.expired());
+  EXPECT_TRUE(killed.expired());
 }
 
 TEST_F(TweenTest, KillAll) {
