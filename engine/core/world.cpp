@@ -10,17 +10,10 @@
 #include "platform/resources.h"
 #include "platform/tween.h"
 
-// Modules the world calls into while they are being written; weak until all are linked.
-namespace ms::Tweens {
-void StepAll(float gameDt, float realDt) __attribute__((weak));
-}
+// The template builder links in with the component readers of every module; until a program
+// uses templates it may be left out.
 namespace ms {
 GameObject* BuildFromJson(const JsonReader& root, Transform* parent) __attribute__((weak));
-namespace Resources {
-bool Exists(const std::string& resourcePath) __attribute__((weak));
-const Json& LoadJson(const std::string& resourcePath) __attribute__((weak));
-std::string FilePath(const std::string& resourcePath) __attribute__((weak));
-}  // namespace Resources
 }  // namespace ms
 
 namespace ms {
@@ -351,7 +344,7 @@ void World::RunFrame(float dt, float realDt) {
   }
   // 4. routines, tweens and delayed calls
   ResumeRoutines(false);
-  if (&ms::Tweens::StepAll) ms::Tweens::StepAll(dt, realDt);
+  ms::Tweens::StepAll(dt, realDt);
   // 5. after update
   for (size_t i = 0, n = components_.size(); i < n; ++i) {
     Component* c = components_[i];
@@ -507,7 +500,7 @@ void World::RegisterTemplate(const std::string& path, Template::Builder b) {
 const Template* World::LoadTemplate(const std::string& path) {
   auto it = templates_.find(path);
   if (it != templates_.end()) return it->second.get();
-  if (!&Resources::Exists || !&BuildFromJson || !Resources::Exists(path)) return nullptr;
+  if (!&BuildFromJson || !Resources::Exists(path)) return nullptr;
   const Json& j = Resources::LoadJson(path);
   std::string file = Resources::FilePath(path);
   auto doc = std::make_shared<Json>(j);
