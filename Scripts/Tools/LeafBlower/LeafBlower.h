@@ -1,0 +1,40 @@
+#pragma once
+// The leaf blower: while the button is held, every leaf in a cone ahead of the nozzle that is
+// not shielded by an obstacle gets a horizontal push away from the nozzle and a lift, both
+// fading with the squared distance to nothing at blowRadius. The Blow sound runs while
+// blowing and is stopped at once when blowing ends or the blower is put away.
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/particles.h"
+#include "platform/physics.h"
+#include "platform/scene.h"
+
+namespace ms {
+
+class LeafBlower : public Component {
+ public:
+  Ref<Transform> nozzle;
+  float blowForce = 50;
+  float blowRadius = 10;
+  float blowAngle = 35;  // half-angle, degrees
+  float liftForce = 15;
+  LayerMask obstacleLayer = LayerMask::All();
+  std::vector<Ref<ParticleSystem>> leafSystems;
+  std::vector<std::vector<Particle>> particlesArrays;
+
+  void SetLeafBlower(const std::vector<Ref<ParticleSystem>>& systems);
+  void SetLeafBlower(const std::vector<ParticleSystem*>& systems);
+  // One frame of blowing.
+  void BlowLeaves();
+  bool IsBlowing() const { return _isBlowing; }
+
+  void OnUpdate() override;
+  void OnDisable() override;
+
+ private:
+  bool _isBlowing = false;
+  std::vector<char> changed_;
+};
+
+}  // namespace ms
