@@ -69,15 +69,19 @@ World::~World() {
   routines_.clear();
   owned_.clear();
   // Services go last, newest first.
-  for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) {
-    for (auto& [k, v] : services_)
-      if (v.get() == *it) {
-        v.reset();
-        break;
-      }
+  while (!services_.empty()) {
+    Service* s = services_.back().get();
+    for (auto& slot : slots_)
+      if (slot == s) slot = nullptr;
+    std::erase(serviceOrder_, s);
+    services_.pop_back();
   }
-  services_.clear();
   g_current = (saved == this) ? previous_ : saved;
+}
+
+size_t World::NextServiceSlot() {
+  static size_t next = 0;
+  return next++;
 }
 
 World& World::Current() {

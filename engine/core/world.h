@@ -74,21 +74,24 @@ class World {
   bool QuitRequested() const { return quit_; }
   Event<>& BeforeQuit() { return beforeQuit_; }
 
-  // Services, made on first use.
+  // Services, made on first use. A lookup is an index into a small table (each service type
+  // gets a slot number once per process), so hot paths can afford it.
   template <class T>
   T& Get() {
-    auto it = services_.find(std::type_index(typeid(T)));
-    if (it != services_.end()) return static_cast<T&>(*it->second);
+    const size_t slot = ServiceSlot<T>();
+    if (slot < slots_.size() && slots_[slot]) return *static_cast<T*>(slots_[slot]);
     auto s = std::make_unique<T>();
     T& ref = *s;
+    if (slots_.size() <= slot) slots_.resize(slot + 1, nullptr);
+    slots_[slot] = s.get();
     serviceOrder_.push_back(s.get());
-    services_.emplace(std::type_index(typeid(T)), std::move(s));
+    services_.push_back(std::move(s));
     return ref;
   }
   template <class T>
   T* Find() {
-    auto it = services_.find(std::type_index(typeid(T)));
-    return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+    const size_t slot = ServiceSlot<T>();
+    return slot < slots_.size() ? static_cast<T*>(slots_[slot]) : nullptr;
   }
 
   // Objects.
@@ -148,7 +151,14 @@ class World {
 
   WorldOptions opts_;
   World* previous_ = nullptr;
-  std::unordered_map<std::type_index, std::unique_ptr<Service>> services_;
+  static size_t NextServiceSlot();
+  template <class T>
+  static size_t ServiceSlot() {
+    static const size_t slot = NextServiceSlot();
+    return slot;
+  }
+  std::vector<std::unique_ptr<Service>> services_;  // in creation order
+  std::vector<Service*> slots_;                      // by service slot
   std::vector<Service*> serviceOrder_;
   std::unordered_map<GameObject*, std::unique_ptr<GameObject>> owned_;
   std::vector<GameObject*> roots_;
