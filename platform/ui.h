@@ -102,6 +102,8 @@ class Slider : public Component {
 };
 
 // Lays its children out top to bottom in child order, `spacing` apart, offset by `scroll`.
+// Each active child keeps its height (sizeDelta.y) and spans the content's width; its own
+// anchors, pivot and position are not used. Inactive children take no room.
 class ScrollContent : public Component {
  public:
   float spacing = 10;
@@ -109,13 +111,21 @@ class ScrollContent : public Component {
 };
 
 namespace UI {
-// The object at a widget path, or nullptr.
+// The object at a widget path from a canvas root ("HUD/Bag/Tie"), active or not, or nullptr.
 GameObject* Find(const std::string& path);
-// The topmost visible, interactable button or pointer area under a canvas point.
+// The topmost visible, interactable button, slider or pointer area under a canvas point.
+// Canvases draw in sortOrder (equal orders: root order), each tree parent first, then its
+// children in order; the last drawn is on top. Buttons and sliders that are not interactable
+// are passed over, but an enabled Image that is a raycast target stops the search: a point on
+// it reaches the nearest control on its object or its parents when that control is usable,
+// else nothing (a panel's background shields what lies under it).
 GameObject* HitTest(Vec2 canvasPoint);
-// Screen pixels <-> reference canvas (set by the front end).
+// Screen pixels (y down) <-> reference canvas (y up). The reference canvas is scaled to the
+// screen's height and centred across its width. Default screen: 1920 x 1080.
 void SetScreenSize(int width, int height);
 Vec2 ScreenToCanvas(Vec2 screen);
+Vec2 CanvasToScreen(Vec2 canvas);
+// Screen pixels per reference unit.
 float CanvasScale();
 }  // namespace UI
 

@@ -1,0 +1,13 @@
+#pragma once
+// GameManager: sets the game's frame-rate target once, on start.
+#include "platform/scene.h"
+
+namespace ms::game {
+
+class GameManager : public Component {
+ public:
+  static constexpr int kTargetFrameRate = 30;
+  void OnStart() override;
+};
+
+}  // namespace ms::game

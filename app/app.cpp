@@ -1,0 +1,150 @@
+// The program: command line, world set-up and the headless run.
+#include "app/app.h"
+
+#include <filesystem>
+#include <iostream>
+#include <random>
+#include <set>
+#include <system_error>
+
+#include "app/dump.h"
+#include "app/game_entry.h"
+#include "app/options.h"
+#include "app/script.h"
+#include "app/session.h"
+#include "engine/core/debug_service.h"
+#include "engine/core/world.h"
+#include "platform/json.h"
+
+namespace ms::app {
+namespace {
+
+// Makes the folder (with its parents); false with one line on `err` when it cannot.
+bool EnsureFolder(const std::string& dir, const char* what, std::ostream& err) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec || !std::filesystem::is_directory(dir)) {
+    err << "maplesweep: " << what << " " << dir << ": cannot make the folder"
+        << (ec ? ": " + ec.message() : "") << std::endl;
+    return false;
+  }
+  return true;
+}
+
+// Prints the game's fixed widget paths, then the ones the built game scene adds.
+int ListWidgets(engine::World& world, int fps, std::ostream& out) {
+  world.LoadSceneNow("Main");
+  world.RunFrame(1.0f / static_cast<float>(fps));
+  const auto& fixed = world.Get<engine::DebugService>().WidgetPaths();
+  std::set<std::string> seen(fixed.begin(), fixed.end());
+  for (const auto& p : fixed) out << p << '\n';
+  for (const auto& p : WidgetPaths(world))
+    if (seen.insert(p).second) out << p << '\n';
+  out.flush();
+  return 0;
+}
+
+int Run(const Options& o, std::ostream& out, std::ostream& err,
+        const std::function<bool()>& stopRequested) {
+  Script script;
+  if (!o.script.empty()) {
+    ScriptError se;
+    if (!LoadScript(o.script, script, se)) {
+      err << se.Message() << std::endl;
+      return 2;
+    }
+  }
+
+  engine::WorldOptions wo;
+  wo.headless = true;  // the window front end is not there yet
+  wo.contentDir = o.contentDir.empty() ? DefaultContentDir() : o.contentDir;
+  if (!o.contentDir.empty() && !std::filesystem::is_directory(o.contentDir)) {
+    err << "maplesweep: --content " << o.contentDir << ": not a folder" << std::endl;
+    return 2;
+  }
+  if (!o.dataDir.empty()) {
+    wo.dataDir = o.dataDir;
+  } else if (!o.listWidgets) {  // listing widgets touches no saved game
+    wo.dataDir = DefaultDataDir();
+    if (wo.dataDir.empty()) {
+      err << "maplesweep: no data folder: set HOME, XDG_DATA_HOME or --data-dir" << std::endl;
+      return 2;
+    }
+  }
+  if (!wo.dataDir.empty() && !EnsureFolder(wo.dataDir, "data folder", err)) return 2;
+
+  const bool wantsWindow = !o.headless && !o.listWidgets && (o.script.empty() || o.window);
+  if (o.seedGiven) wo.seed = o.seed;
+  else if (wantsWindow) wo.seed = std::random_device{}();
+  if (wantsWindow)
+    err << "maplesweep: the game window is not available yet; running headless" << std::endl;
+
+  engine::World world(wo);
+  world.SetTargetFrameRate(o.fps);
+  RegisterGame();
+  if (o.listWidgets) return ListWidgets(world, o.fps, out);
+  world.LoadSceneNow("First");
+
+  SessionSettings ss;
+  ss.fps = o.fps;
+  ss.frameLimit = o.frames;
+  ss.stopRequested = stopRequested;
+  if (wantsWindow && o.script.empty()) {
+    ss.paceToRealTime = true;
+    ss.progress = &out;
+  }
+  Session session(world, ss);
+  int status = 0;
+  if (!o.script.empty()) {
+    status = RunScript(script, session, err);
+  } else {
+    while (session.RunFrames(1 << 20)) {
+    }
+  }
+  session.End();
+
+  if (!o.dump.empty()) {
+    std::string why;
+    if (!WriteDump(MakeDump(world), o.dump, why)) {
+      err << "maplesweep: --dump: " << why << std::endl;
+      if (status == 0) status = 2;
+    }
+  }
+  if (!o.screenshot.empty()) {
+    err << "maplesweep: --screenshot " << o.screenshot
+        << ": rendering is not available yet, nothing written" << std::endl;
+    if (status == 0) status = 2;
+  }
+  return status;
+}
+
+}  // namespace
+
+int RunMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+            std::function<bool()> stopRequested) {
+  Options o;
+  std::string why;
+  if (!ParseOptions(args, o, why)) {
+    err << "maplesweep: " << why << std::endl;
+    return 2;
+  }
+  if (o.help) {
+    out << UsageText();
+    return 0;
+  }
+  if (o.version) {
+    out << "maplesweep " << MS_VERSION << std::endl;
+    return 0;
+  }
+  try {
+    return Run(o, out, err, stopRequested);
+  } catch (const ContentError& e) {
+    err << e.what() << std::endl;
+    return 2;
+  } catch (const std::exception& e) {
+    err << "maplesweep: internal error: " << e.what() << std::endl;
+    return 2;
+  }
+}
+
+}  // namespace ms::app

@@ -1,0 +1,153 @@
+// The command line of maplesweep.
+#include "app/options.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace ms::app {
+
+const char* UsageText() {
+  return "usage: maplesweep [options]\n"
+         "  (no options)           open the game window and continue the saved game\n"
+         "  --headless             no window and no audio device\n"
+         "  --script FILE          run a scenario script (headless unless --window is given)\n"
+         "  --window               with --script: play the script in a visible window\n"
+         "  --frames N             stop after N frames\n"
+         "  --data-dir DIR         where prefs.json and analytics.jsonl live\n"
+         "                         (default: $XDG_DATA_HOME/maplesweep, else ~/.local/share/maplesweep)\n"
+         "  --content DIR          content root (default: the installed or source content/)\n"
+         "  --seed N               random seed (headless default: 1)\n"
+         "  --fps N                frame-rate target, and the fixed step when headless (default 30)\n"
+         "  --screenshot FILE.png  write the last rendered frame\n"
+         "  --dump FILE            write the state dump when the run ends\n"
+         "  --list-widgets         print the widget paths of the game scene\n"
+         "  --help, --version\n"
+         "exit status: 0 done; 1 a script expectation failed; 2 bad usage, unreadable input or content\n";
+}
+
+namespace {
+
+template <class T>
+bool ParseWhole(const std::string& s, T& out) {
+  if (s.empty()) return false;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+
+}  // namespace
+
+bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string& why) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string a = args[i];
+    std::string value;
+    bool hasInline = false;
+    if (a.rfind("--", 0) == 0) {
+      if (auto eq = a.find('='); eq != std::string::npos) {
+        value = a.substr(eq + 1);
+        a = a.substr(0, eq);
+        hasInline = true;
+      }
+    }
+    auto flag = [&](bool& f) {
+      if (hasInline) {
+        why = a + " takes no value";
+        return false;
+      }
+      f = true;
+      return true;
+    };
+    auto take = [&](std::string& out) {
+      if (!hasInline) {
+        if (i + 1 >= args.size()) {
+          why = a + " needs a value";
+          return false;
+        }
+        value = args[++i];
+      }
+      if (value.empty()) {
+        why = a + " needs a value";
+        return false;
+      }
+      out = value;
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") {
+      if (!flag(o.headless)) return false;
+    } else if (a == "--window") {
+      if (!flag(o.window)) return false;
+    } else if (a == "--help" || a == "-h") {
+      if (!flag(o.help)) return false;
+    } else if (a == "--version") {
+      if (!flag(o.version)) return false;
+    } else if (a == "--list-widgets") {
+      if (!flag(o.listWidgets)) return false;
+    } else if (a == "--script") {
+      if (!take(o.script)) return false;
+    } else if (a == "--data-dir") {
+      if (!take(o.dataDir)) return false;
+    } else if (a == "--content") {
+      if (!take(o.contentDir)) return false;
+    } else if (a == "--dump") {
+      if (!take(o.dump)) return false;
+    } else if (a == "--screenshot") {
+      if (!take(o.screenshot)) return false;
+      if (o.screenshot.size() < 5 || o.screenshot.substr(o.screenshot.size() - 4) != ".png") {
+        why = "--screenshot: expected a .png file name, got '" + o.screenshot + "'";
+        return false;
+      }
+    } else if (a == "--frames") {
+      if (!take(v)) return false;
+      if (!ParseWhole(v, o.frames) || o.frames < 0) {
+        why = "--frames: expected a whole number >= 0, got '" + v + "'";
+        return false;
+      }
+    } else if (a == "--seed") {
+      if (!take(v)) return false;
+      if (!ParseWhole(v, o.seed)) {
+        why = "--seed: expected a whole number >= 0, got '" + v + "'";
+        return false;
+      }
+      o.seedGiven = true;
+    } else if (a == "--fps") {
+      if (!take(v)) return false;
+      if (!ParseWhole(v, o.fps) || o.fps < 1 || o.fps > 1000) {
+        why = "--fps: expected a whole number from 1 to 1000, got '" + v + "'";
+        return false;
+      }
+    } else if (a.rfind("-", 0) == 0) {
+      why = "unknown option " + a + " (see --help)";
+      return false;
+    } else {
+      why = "unexpected argument '" + a + "' (see --help)";
+      return false;
+    }
+  }
+  if (o.headless && o.window) {
+    why = "--headless and --window cannot be used together";
+    return false;
+  }
+  return true;
+}
+
+std::string DefaultDataDir() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && *xdg == '/') return std::string(xdg) + "/maplesweep";
+  const char* home = std::getenv("HOME");
+  if (home && *home) return std::string(home) + "/.local/share/maplesweep";
+  return "";
+}
+
+std::string DefaultContentDir() {
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const auto installed = exe.parent_path().parent_path() / "share" / "maplesweep" / "content";
+    if (std::filesystem::is_directory(installed, ec)) return installed.string();
+  }
+  return MS_SOURCE_CONTENT_DIR;
+}
+
+}  // namespace ms::app

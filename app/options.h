@@ -1,0 +1,36 @@
+#pragma once
+// The command line of maplesweep.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ms::app {
+
+struct Options {
+  bool headless = false;
+  bool window = false;
+  bool help = false;
+  bool version = false;
+  bool listWidgets = false;
+  std::string script;
+  std::int64_t frames = -1;   // -1: no limit
+  std::string dataDir;        // "" until resolved
+  std::string contentDir;     // "" until resolved
+  bool seedGiven = false;
+  std::uint64_t seed = 1;
+  int fps = 30;
+  std::string screenshot;
+  std::string dump;
+};
+
+// Reads the arguments after the program name; false with one line in `why` on bad usage.
+bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& why);
+const char* UsageText();
+
+// The default data folder: $XDG_DATA_HOME/maplesweep, else ~/.local/share/maplesweep; "" when
+// neither XDG_DATA_HOME nor HOME is set.
+std::string DefaultDataDir();
+// The default content root: the installed one beside the program, else the source content/.
+std::string DefaultContentDir();
+
+}  // namespace ms::app

@@ -1,0 +1,50 @@
+#pragma once
+// A running game session: the world and the headless frame loop with its fixed step
+// (1/fps of game time per frame; real time equals game time). The run ends at the frame
+// limit, on a quit request (the game's, a script's `call Quit`, or a stop signal) or when the
+// caller stops stepping. On a quit the world's BeforeQuit is raised once, as the run ends.
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+
+#include "engine/core/world.h"
+
+namespace ms::app {
+
+struct SessionSettings {
+  int fps = 30;
+  std::int64_t frameLimit = -1;        // frames to run at most (-1: no limit)
+  bool paceToRealTime = false;         // sleep so that frames follow the wall clock
+  std::ostream* progress = nullptr;    // a line each second of game time (scene, frame)
+  std::function<bool()> stopRequested; // polled between frames (a signal arrived)
+};
+
+class Session {
+ public:
+  Session(engine::World& world, SessionSettings settings);
+
+  // Runs up to n frames; false once the run has ended (now or before). The run ends when a
+  // frame past the limit is asked for, so commands after the last allowed frame still see it.
+  bool RunFrames(std::int64_t n);
+  bool Ended() const { return ended_; }
+  // Ends the run (raising BeforeQuit if a quit was asked for and it was not raised yet).
+  void End();
+
+  engine::World& World() { return world_; }
+  int Fps() const { return settings_.fps; }
+  float Step() const { return step_; }
+  std::int64_t FramesRun() const { return framesRun_; }
+
+ private:
+  void CheckQuit();
+
+  engine::World& world_;
+  SessionSettings settings_;
+  float step_;
+  std::int64_t framesRun_ = 0;
+  bool ended_ = false;
+  bool beforeQuitRaised_ = false;
+  double paceStart_ = -1;
+};
+
+}  // namespace ms::app
