@@ -1,9 +1,9 @@
 // The game's entry: the scenes it registers on the current world. The program calls
 // RegisterGame() once, before it loads the first scene.
-#include "Scripts/GameManager.h"
+#include "Scripts/Scenes/MainScene.h"
 #include "Scripts/Services/Init.h"
+#include "Scripts/UI/WidgetFactory.h"
 #include "platform/scene.h"
-#include "platform/ui.h"
 
 void RegisterGame();  // the program's side of this declaration is app/game_entry.h
 
@@ -13,21 +13,12 @@ using namespace ms;
 
 // The first scene: the splash title, and Init, which moves on to "Main".
 void BuildFirstScene() {
-  GameObject* splash = CreateObject("Splash");
-  splash->AddComponent<Canvas>();
-  splash->AddComponent<Widget>();
-  splash->AddComponent<Image>()->color = Color{0.96f, 0.62f, 0.25f, 1};
-  GameObject* title = CreateObject("Title", &splash->GetTransform());
-  auto* w = title->AddComponent<Widget>();
-  w->sizeDelta = Vec2(1200, 200);
-  auto* t = title->AddComponent<Text>();
-  t->text = "Maple Sweep";
-  t->fontSize = 120;
-  t->bold = true;
-  CreateObject("Init")->AddComponent<game::Init>();
+  GameObject* splash = ui::MakeCanvas("Splash", 0);
+  splash->AddComponent<Image>()->color = ui::colors::kAccent;
+  ui::MakeLabel(splash->GetTransform(), "Title", ui::Place::At(Vec2(0.5f), Vec2(0), Vec2(1200, 200)),
+                "Maple Sweep", 120);
+  CreateObject("Init")->AddComponent<Init>();
 }
-
-void BuildMainScene() { CreateObject("GameManager")->AddComponent<game::GameManager>(); }
 
 }  // namespace
 

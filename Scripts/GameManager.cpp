@@ -1,7 +1,7 @@
 #include "Scripts/GameManager.h"
 
-namespace ms::game {
+namespace ms {
 
 void GameManager::OnStart() { Time::SetTargetFrameRate(kTargetFrameRate); }
 
-}  // namespace ms::game
+}  // namespace ms

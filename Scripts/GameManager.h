@@ -2,7 +2,7 @@
 // GameManager: sets the game's frame-rate target once, on start.
 #include "platform/scene.h"
 
-namespace ms::game {
+namespace ms {
 
 class GameManager : public Component {
  public:
@@ -10,4 +10,4 @@ class GameManager : public Component {
   void OnStart() override;
 };
 
-}  // namespace ms::game
+}  // namespace ms

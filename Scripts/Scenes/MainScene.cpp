@@ -1,5 +1,6 @@
 #include "Scripts/Scenes/MainScene.h"
 
+#include "Scripts/GameManager.h"
 #include "Scripts/UI/WidgetFactory.h"
 
 namespace ms {
@@ -12,6 +13,7 @@ void BuildMainScene() {
   MainScene s;
   s.managers = CreateObject("Managers");
   s.hud = ui::MakeCanvas("HUD", 0);
+  ManagerObject(s, "GameManager")->AddComponent<GameManager>();
   // Each part adds its line here, in this order: player and tools, economy, flow,
   // progression, guidance.
 }

@@ -1,6 +1,6 @@
 #include "Scripts/Services/Init.h"
 
-namespace ms::game {
+namespace ms {
 
 void Init::OnStart() { StartRoutine(LoadMainAfterDelay()); }
 
@@ -9,4 +9,4 @@ Routine Init::LoadMainAfterDelay() {
   LoadScene("Main");
 }
 
-}  // namespace ms::game
+}  // namespace ms

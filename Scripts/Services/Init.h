@@ -3,7 +3,7 @@
 // after a fixed delay.
 #include "platform/scene.h"
 
-namespace ms::game {
+namespace ms {
 
 class Init : public Component {
  public:
@@ -14,4 +14,4 @@ class Init : public Component {
   Routine LoadMainAfterDelay();
 };
 
-}  // namespace ms::game
+}  // namespace ms
