@@ -1,0 +1,28 @@
+#pragma once
+// Moves the leaves of one leaf system that tools have set in motion: gravity, horizontal
+// drag, bounces off walls and landing on the ground. Leaves at rest or taken by a tool cost a
+// colour test and a velocity read; only moving leaves cast rays (two at most each frame).
+#include <vector>
+
+#include "platform/particles.h"
+#include "platform/physics.h"
+#include "platform/scene.h"
+
+namespace ms {
+
+class LeafCustomPhysics : public Component {
+ public:
+  Ref<ParticleSystem> leafSystem;
+  float gravity = 15;
+  float drag = 4;
+  LayerMask groundLayer = LayerMask::All();
+  std::vector<Particle> particles;
+
+  void OnStart() override;
+  void OnAfterUpdate() override;
+
+  // One pass over the system's leaves with frame time dt (the after-frame step).
+  void Step(float dt);
+};
+
+}  // namespace ms

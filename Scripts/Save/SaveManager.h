@@ -1,0 +1,57 @@
+#pragma once
+// The save manager: the one record of the player's progress, read at start-up and pushed into
+// the managers, the choice of the level to start on, and every write of the record to the
+// preferences store ("MyGameSaveData"): on events, every autoSaveInterval seconds, and when
+// the game is closed or sent to the background. Never per frame.
+//
+// A stored record with faults is never lost: before anything is written over it, its text is
+// kept beside prefs.json as MyGameSaveData.bad-<unix time>.json, with one line on standard
+// error; the sound fields are kept and the rest take the defaults of a new record.
+#include <string>
+
+#include "Scripts/Save/SaveData.h"
+#include "platform/event.h"
+#include "platform/scene.h"
+
+namespace ms {
+
+class SaveManager : public Component {
+ public:
+  static SaveManager* Instance;
+
+  GameSaveData Data;
+  float autoSaveInterval = 60;
+  static constexpr const char* SAVE_KEY = "MyGameSaveData";
+
+  // Writes the record now (the managers' values, the level in play) and flushes the store.
+  void SaveGame();
+  // Reads the stored record (defaults when there is none) and pushes it into the managers.
+  void LoadGame();
+  Routine AutoSaveRoutine();
+
+  // A fault found in the stored record after LoadGame (a restore that did not fit the level):
+  // one line on standard error, and the stored text is kept aside if nothing was saved yet.
+  void ReportStoredRecordFault(const std::string& what);
+  // Where the faulty stored text was kept ("" when it was sound or could not be written).
+  const std::string& BadRecordCopy() const { return _badCopyPath; }
+  // Number of writes of the record since start (for tests and the dump).
+  int SaveCount() const { return _saveCount; }
+
+  void OnCreate() override;
+  void OnStart() override;
+  void OnDestroy() override;
+
+ private:
+  // The start-up choice of the level, then the load of that level.
+  void StartUp();
+  void KeepBadTextAside();
+  std::string _storedText;        // the text read at start-up, until the first save
+  bool _storedTextFaulty = false;
+  bool _savedSinceLoad = false;
+  std::string _badCopyPath;
+  int _saveCount = 0;
+  SubscriptionId _quitSub = 0, _backgroundSub = 0;
+  bool _subscribed = false;
+};
+
+}  // namespace ms
