@@ -37,6 +37,8 @@ class AudioSource : public Component {
   float pitch = 1.f;
   bool loop = false;
   bool playOnStart = false;
+  // Heard from its object's position by the main camera (else as if beside the listener).
+  bool spatial = false;
   void Play();
   void Stop();
   bool IsPlaying() const;
