@@ -47,6 +47,7 @@ class AudioSource : public Component {
   void OnStart() override;
   void OnDisable() override;
   void OnDestroy() override;
+  AudioSource();
   ~AudioSource() override;
   struct Impl;
 

@@ -2,6 +2,7 @@
 #include "engine/audio/audio_service.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/input.h"
 #include "platform/resources.h"
@@ -52,9 +53,7 @@ void AudioService::InstallDevice(std::shared_ptr<audio::AudioDevice> device) {
 ClipRef AudioService::LoadClip(const std::string& resourcePath) {
   if (auto it = clips_.find(resourcePath); it != clips_.end()) return it->second;
   std::string path = resourcePath;
-  const size_t slash = path.find_last_of('/');
-  if (path.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos)
-    path += ".wav";
+  if (!std::filesystem::path(path).has_extension()) path += ".wav";
   auto clip = std::make_shared<AudioClip>(audio::LoadWavFile(Resources::FilePath(path), resourcePath));
   clips_.emplace(resourcePath, clip);
   return clip;
@@ -90,6 +89,7 @@ ClipRef Audio::LoadClip(const std::string& resourcePath) {
   return Service().LoadClip(resourcePath);
 }
 
+AudioSource::AudioSource() = default;
 AudioSource::~AudioSource() = default;
 
 void AudioSource::Play() {

@@ -94,7 +94,7 @@ const char* StatusName(DependencyStatus s) {
 }
 
 App DefaultApp() {
-  const engine::AnalyticsService* s = tChecking ? tChecking : &Service();
+  const engine::AnalyticsService* s = engine::tChecking ? engine::tChecking : &Service();
   return App{s->Checked() && s->Status() == DependencyStatus::Available};
 }
 
