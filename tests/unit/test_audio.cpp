@@ -16,6 +16,7 @@
 #include "engine/audio/audio_service.h"
 #include "engine/core/world.h"
 #include "platform/audio.h"
+#include "platform/input.h"
 #include "platform/scene.h"
 
 using namespace ms;
@@ -161,14 +162,14 @@ TEST(WavReading, AcceptsSixteenBitPcmAtAnyRate) {
     wav.rate = c.rate;
     wav.extensible = c.extensible;
     wav.oddChunkFirst = c.oddChunkFirst;
-    wav.samples = Tone(0.25, static_cast<int>(c.rate), c.channels);
+    wav.samples = Tone(0.2, static_cast<int>(c.rate), c.channels);
     std::string error;
     auto clip = au::ParseWav(wav.Bytes(), "Sounds/T", error);
     ASSERT_NE(clip, nullptr) << error;
     EXPECT_EQ(clip->channels, c.channels);
     EXPECT_EQ(clip->sampleRate, static_cast<int>(c.rate));
     EXPECT_EQ(clip->samples, wav.samples);
-    EXPECT_FLOAT_EQ(clip->Length(), 0.25f);
+    EXPECT_FLOAT_EQ(clip->Length(), 0.2f);
     EXPECT_EQ(clip->name, "Sounds/T");
   }
 }
@@ -407,6 +408,16 @@ class Loopback : public testing::Test {
     for (float v : buffer_) peak = std::max(peak, std::fabs(v));
     return peak;
   }
+  // The loudest left and right samples of the next `seconds` of output.
+  std::pair<float, float> ChannelPeaks(double seconds) {
+    Peak(seconds);
+    float left = 0, right = 0;
+    for (size_t i = 0; i + 1 < buffer_.size(); i += 2) {
+      left = std::max(left, std::fabs(buffer_[i]));
+      right = std::max(right, std::fabs(buffer_[i + 1]));
+    }
+    return {left, right};
+  }
   static constexpr int kRate = 44100;
   // Float output is never dithered: silence is exactly 0, so a tiny threshold suffices.
   static constexpr float kSilent = 1e-4f;
@@ -478,4 +489,30 @@ TEST_F(Loopback, TwoSourcesOfOneClipMixAndFreeTheirVoices) {
   world_.RunFrame(kStep);
   EXPECT_EQ(device_->VoiceCount(), 0);
   EXPECT_LT(Peak(0.05), kSilent);
+}
+
+TEST_F(Loopback, SpatialSourceIsHeardFromTheMainCamera) {
+  GameObject* cam = CreateObject("camera");
+  cam->AddComponent<Camera>();
+  auto* s = NewSource(ToneClip(1.0));
+  s->GetTransform().SetPosition(Vec3(3, 0, 0));  // to the right of a camera facing +Z
+  s->spatial = true;
+  s->loop = true;
+  s->Play();
+  world_.RunFrame(kStep);  // the listener follows the camera at the end of the frame
+  Peak(0.02);
+  auto [left, right] = ChannelPeaks(0.1);
+  EXPECT_GT(right, 2 * left) << "left " << left << " right " << right;
+
+  cam->GetTransform().SetRotation(math::Euler(0, 180, 0));  // now facing -Z: the source is left
+  world_.RunFrame(kStep);
+  Peak(0.02);
+  std::tie(left, right) = ChannelPeaks(0.1);
+  EXPECT_GT(left, 2 * right) << "left " << left << " right " << right;
+
+  s->GetTransform().SetPosition(Vec3(0, 0, -60));  // far ahead: quieter
+  world_.RunFrame(kStep);
+  Peak(0.02);
+  auto [farLeft, farRight] = ChannelPeaks(0.1);
+  EXPECT_LT(std::max(farLeft, farRight), 0.2f * std::max(left, right));
 }
