@@ -17,6 +17,7 @@
 #include "engine/core/world.h"
 #include "platform/audio.h"
 #include "platform/input.h"
+#include "platform/resources.h"
 #include "platform/scene.h"
 
 using namespace ms;
@@ -267,6 +268,23 @@ TEST(LoadClip, ResolvesUnderTheContentRootAndCachesPerWorld) {
     Audio::LoadClip("Sounds/Nope");  // a new world has its own cache: it warns again
     EXPECT_EQ(CountLines(testing::internal::GetCapturedStderr()), 1);
   }
+}
+
+TEST(LoadClip, EveryContentSoundLoadsWithoutWarning) {
+  engine::World w;
+  const fs::path folder = fs::path(Resources::ContentRoot()) / "Sounds";
+  ASSERT_TRUE(fs::is_directory(folder)) << folder;
+  int loaded = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().extension() != ".wav") continue;
+    SCOPED_TRACE(entry.path().string());
+    testing::internal::CaptureStderr();
+    ClipRef clip = Audio::LoadClip("Sounds/" + entry.path().stem().string());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_GT(clip->Length(), 0.f);
+    ++loaded;
+  }
+  EXPECT_GT(loaded, 0);
 }
 
 // ---------------------------------------------------------------------------------------------
