@@ -11,6 +11,7 @@
 #include "app/session.h"
 #include "engine/core/debug_service.h"
 #include "engine/core/input_service.h"
+#include "engine/services/ads_service.h"
 #include "platform/ui.h"
 
 namespace ms::app {
@@ -593,6 +594,10 @@ Outcome RunCommand(const Command& c, Session& session, std::string& why) {
       debug.SetAdAnswer(c.name == "grant"   ? engine::AdAnswer::Grant
                         : c.name == "close" ? engine::AdAnswer::Close
                                             : engine::AdAnswer::Fail);
+      world.Get<engine::AdsService>().SetNextAnswer(
+          c.name == "grant"   ? engine::AdsService::Answer::Grant
+          : c.name == "close" ? engine::AdsService::Answer::Close
+                              : engine::AdsService::Answer::Fail);
       return Outcome::Next;
     case K::Call:
       if (!debug.Call(c.name)) {

@@ -11,6 +11,7 @@
 #include "app/session.h"
 #include "engine/core/debug_service.h"
 #include "engine/core/input_service.h"
+#include "engine/services/ads_service.h"
 #include "engine/core/world.h"
 #include "platform/debug.h"
 #include "platform/input.h"
@@ -419,6 +420,7 @@ TEST_F(ScriptFixture, GameOperationsAndTheirAbsence) {
   EXPECT_EQ(debug.NextAdAnswer(), engine::AdAnswer::Close);
   EXPECT_EQ(Play("ad fail\n"), 0);
   EXPECT_EQ(debug.NextAdAnswer(), engine::AdAnswer::Fail);
+  EXPECT_EQ(world.Get<engine::AdsService>().NextAnswer(), engine::AdsService::Answer::Fail);
 }
 
 TEST_F(ScriptFixture, QuitEndsTheRunAfterBeforeQuit) {
