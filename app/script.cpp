@@ -591,9 +591,6 @@ Outcome RunCommand(const Command& c, Session& session, std::string& why) {
       return Outcome::Next;
     }
     case K::Ad:
-      debug.SetAdAnswer(c.name == "grant"   ? engine::AdAnswer::Grant
-                        : c.name == "close" ? engine::AdAnswer::Close
-                                            : engine::AdAnswer::Fail);
       world.Get<engine::AdsService>().SetNextAnswer(
           c.name == "grant"   ? engine::AdsService::Answer::Grant
           : c.name == "close" ? engine::AdsService::Answer::Close

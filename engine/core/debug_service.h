@@ -1,7 +1,7 @@
 #pragma once
 // The debug hooks of one world (platform/debug.h): named operations, the player placer and
-// aimer, the dump sections, the fixed widget paths, and the scripted answer of the stand-in
-// ad layer. The app's script harness and state dump read them; the game fills them.
+// aimer, the dump sections and the fixed widget paths. The app's script harness and state
+// dump read them; the game fills them.
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,9 +10,6 @@
 #include "platform/debug.h"
 
 namespace ms::engine {
-
-// How the stand-in ad layer answers rewarded ads (a script's `ad grant|close|fail`).
-enum class AdAnswer { Grant, Close, Fail };
 
 class DebugService : public Service {
  public:
@@ -36,11 +33,6 @@ class DebugService : public Service {
   void AddWidgetPaths(const std::vector<std::string>& paths);
   const std::vector<std::string>& WidgetPaths() const { return widgetPaths_; }
 
-  // The answer the stand-in ad layer gives to the next rewarded ads (default Grant). The ad
-  // stand-in reads it each time it answers.
-  void SetAdAnswer(AdAnswer a) { adAnswer_ = a; }
-  AdAnswer NextAdAnswer() const { return adAnswer_; }
-
   void OnComponentDestroyed(Component* c) override;
 
  private:
@@ -62,7 +54,6 @@ class DebugService : public Service {
   Owned<std::function<void(Vec3, float, float)>> placer_;
   Owned<std::function<void(Vec3)>> aimer_;
   std::vector<std::string> widgetPaths_;
-  AdAnswer adAnswer_ = AdAnswer::Grant;
 };
 
 }  // namespace ms::engine

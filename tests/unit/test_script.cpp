@@ -413,14 +413,15 @@ TEST_F(ScriptFixture, GameOperationsAndTheirAbsence) {
   EXPECT_EQ(Play("place 1 2 3 0 0\n"), 2);
   EXPECT_FALSE(MakeDump(world).contains("player"));
 
-  // The ad answer is kept for the stand-in ad layer.
-  auto& debug = world.Get<engine::DebugService>();
-  EXPECT_EQ(debug.NextAdAnswer(), engine::AdAnswer::Grant);
+  // `ad` sets how the stand-in ad layer answers the next rewarded ads.
+  auto& ads = world.Get<engine::AdsService>();
+  EXPECT_EQ(ads.NextAnswer(), engine::AdsService::Answer::Grant);
   EXPECT_EQ(Play("ad close\n"), 0);
-  EXPECT_EQ(debug.NextAdAnswer(), engine::AdAnswer::Close);
+  EXPECT_EQ(ads.NextAnswer(), engine::AdsService::Answer::Close);
   EXPECT_EQ(Play("ad fail\n"), 0);
-  EXPECT_EQ(debug.NextAdAnswer(), engine::AdAnswer::Fail);
-  EXPECT_EQ(world.Get<engine::AdsService>().NextAnswer(), engine::AdsService::Answer::Fail);
+  EXPECT_EQ(ads.NextAnswer(), engine::AdsService::Answer::Fail);
+  EXPECT_EQ(Play("ad grant\n"), 0);
+  EXPECT_EQ(ads.NextAnswer(), engine::AdsService::Answer::Grant);
 }
 
 TEST_F(ScriptFixture, QuitEndsTheRunAfterBeforeQuit) {
