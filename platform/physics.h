@@ -6,8 +6,15 @@
 // collider with the last step's and calls OnTriggerEnter / OnTriggerLeave on the components of
 // both objects. A pair is reported when at least one collider is a trigger and at least one
 // side is a rigid body or a character controller. Reports are delivered after the step, never
-// from inside the physics library. A destroyed or disabled collider leaves its triggers.
+// from inside the physics library. A destroyed or disabled collider leaves its triggers:
+//   - disabled (or its object deactivated): the leave is reported with the next step's reports;
+//   - destroyed: the leave is reported at once, during the end-of-frame destruction, while both
+//     colliders still exist (objects that are themselves being destroyed get no report).
 // Moving an object moves its colliders before the next query or step.
+// Field changes (a collider's size, radius, center, isTrigger; a body's mass, useGravity; an
+// object's layer) are picked up at the next physics step; SetTrigger and SetKinematic apply at
+// once. A collider's fields set right after AddComponent count from the first query on.
+// Ray casts and controller moves never hit trigger colliders or character controllers.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -43,7 +50,10 @@ LayerMask GetMask(const std::vector<std::string>& names);
 
 class Collider : public Component {
  public:
+  // A trigger reports overlaps and never blocks bodies, rays or controllers. Written directly
+  // it takes effect at the next physics step; SetTrigger applies it at once.
   bool isTrigger = false;
+  void SetTrigger(bool on);
   // The rigid body on this object or a parent, if any.
   RigidBody* AttachedRigidBody() const;
   void OnEnable() override;
@@ -78,7 +88,8 @@ class CapsuleCollider : public Collider {
   float height = 2.f;  // end to end
 };
 
-// Triangles in the object's local space (static geometry only).
+// Triangles in the object's local space (static geometry only: never part of a rigid body).
+// The triangles are read when the collider is enabled.
 class MeshCollider : public Collider {
  public:
   std::vector<Vec3> vertices;
@@ -107,15 +118,20 @@ class RigidBody : public Component {
   std::unique_ptr<Impl> impl_;
 };
 
-// A capsule that moves with collision and slides along what it hits.
-class CharacterController : public Component {
+// A capsule that moves with collision and slides along what it hits. It is a collider of its
+// own (always upright, never a trigger, isTrigger is ignored): trigger volumes report it, with
+// its object's tag, but rays and other controllers pass through it. While it is disabled the
+// game may place its object freely; it starts from the new place when enabled again.
+class CharacterController : public Collider {
  public:
   float radius = 0.4f;
   float height = 1.8f;
   Vec3 center{0, 0.9f, 0};
   float stepOffset = 0.3f;
   float slopeLimit = 45.f;  // degrees
-  // Moves by `delta`, stopping at and sliding along colliders (triggers ignored).
+  // Moves by `delta`, stopping at and sliding along colliders (triggers ignored). Steps up
+  // onto ledges up to stepOffset high and walks up slopes up to slopeLimit while grounded.
+  // Does nothing while the controller is disabled.
   void Move(Vec3 delta);
   // Touching ground below after the last Move.
   bool IsGrounded() const { return grounded_; }
