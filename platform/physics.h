@@ -61,6 +61,7 @@ class Collider : public Component {
   void OnDestroy() override;
   struct Impl;
   Impl* impl() const { return impl_.get(); }
+  Collider();
   ~Collider() override;
 
  protected:
@@ -109,6 +110,7 @@ class RigidBody : public Component {
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
+  RigidBody();
   ~RigidBody() override;
   struct Impl;
   Impl* impl() const { return impl_.get(); }
@@ -138,6 +140,7 @@ class CharacterController : public Collider {
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
+  CharacterController();
   ~CharacterController() override;
   struct Impl;
   Impl* impl() const { return impl_.get(); }

@@ -54,7 +54,6 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     if (n.dot(dir_) >= -1e-3f) return m_closestHitFraction;
     if (r.m_hitFraction < m_closestHitFraction) {
       m_closestHitFraction = r.m_hitFraction;
-      m_hitCollisionObject = r.m_hitCollisionObject;
       normal = n;
     }
     return r.m_hitFraction;

@@ -49,6 +49,8 @@ void Collider::OnDestroy() {
   if (engine::PhysicsWorld* w = Home(impl_.get())) w->DestroyCollider(*this);
 }
 
+Collider::Collider() = default;
+
 Collider::~Collider() {
   if (engine::PhysicsWorld* w = Home(impl_.get())) w->ForgetCollider(*impl_);
 }
@@ -115,6 +117,8 @@ void RigidBody::OnDisable() {
 
 void RigidBody::OnDestroy() { OnDisable(); }
 
+RigidBody::RigidBody() = default;
+
 RigidBody::~RigidBody() {
   if (engine::PhysicsWorld* w = Home(impl_.get())) w->ForgetBody(*impl_);
 }
@@ -142,6 +146,7 @@ void CharacterController::OnDisable() {
 
 void CharacterController::OnDestroy() { Collider::OnDestroy(); }
 
+CharacterController::CharacterController() = default;
 CharacterController::~CharacterController() = default;
 
 // ---------------------------------------------------------------------------------------------

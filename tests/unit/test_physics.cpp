@@ -1,0 +1,609 @@
+// Physics: ray casts and layers, trigger reports, the character controller and rigid bodies.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/core/world.h"
+#include "engine/physics/physics_world.h"
+#include "platform/physics.h"
+#include "platform/scene.h"
+
+using namespace ms;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+constexpr float kStep = 1.f / 30.f;
+constexpr int kGround = 8;
+constexpr int kBag = 9;
+
+// Records the trigger reports an object gets, as "enter <other tag>" / "leave <other tag>".
+struct TriggerLog : Component {
+  std::vector<std::string>* out;
+  explicit TriggerLog(std::vector<std::string>* o) : out(o) {}
+  void OnTriggerEnter(Collider& other) override { out->push_back("enter " + other.Object().Tag()); }
+  void OnTriggerLeave(Collider& other) override { out->push_back("leave " + other.Object().Tag()); }
+};
+
+void ExpectVec(Vec3 actual, Vec3 expected, float tol, const char* what) {
+  EXPECT_NEAR(actual.x, expected.x, tol) << what;
+  EXPECT_NEAR(actual.y, expected.y, tol) << what;
+  EXPECT_NEAR(actual.z, expected.z, tol) << what;
+}
+
+class PhysicsTest : public ::testing::Test {
+ protected:
+  // Logs outlive the world (its teardown may still report).
+  std::vector<std::string> zoneLog, otherLog;
+  engine::World world;
+
+  void SetUp() override {
+    Layers::SetName(kGround, "Ground");
+    Layers::SetName(kBag, "Bag");
+  }
+
+  GameObject* Box(const std::string& name, Vec3 pos, Vec3 size, int layer = 0,
+                  bool trigger = false) {
+    GameObject* o = CreateObject(name);
+    o->SetLayer(layer);
+    o->GetTransform().SetPosition(pos);
+    auto* b = o->AddComponent<BoxCollider>();
+    b->size = size;
+    b->isTrigger = trigger;
+    return o;
+  }
+  // Flat ground whose top is at y = 0.
+  GameObject* Ground(float half = 20) {
+    return Box("Ground", {0, -0.5f, 0}, {2 * half, 1, 2 * half}, kGround);
+  }
+  GameObject* Zone(Vec3 pos, Vec3 size, const std::string& tag = "Zone") {
+    GameObject* z = Box("Zone", pos, size, 0, true);
+    z->SetTag(tag);
+    z->AddComponent<TriggerLog>(&zoneLog);
+    return z;
+  }
+  GameObject* Bag(Vec3 pos, bool kinematic) {
+    GameObject* o = Box("Bag", pos, Vec3(0.5f), kBag);
+    o->SetTag("Bag");
+    auto* rb = o->AddComponent<RigidBody>();
+    rb->SetKinematic(kinematic);
+    o->AddComponent<TriggerLog>(&otherLog);
+    return o;
+  }
+  CharacterController* Player(Vec3 feet) {
+    GameObject* p = CreateObject("Player");
+    p->SetTag("Player");
+    p->GetTransform().SetPosition(feet);
+    p->AddComponent<TriggerLog>(&otherLog);
+    return p->AddComponent<CharacterController>();
+  }
+  // The player's frame as the first-person controller does it: walk, then gravity.
+  void Walk(CharacterController* cc, Vec3 velocity, int frames, float& vy) {
+    for (int i = 0; i < frames; ++i) {
+      if (cc->IsGrounded() && vy < 0) vy = 0;
+      cc->Move(velocity * kStep);
+      vy += -9.81f * kStep;
+      cc->Move(Vec3(0, vy * kStep, 0));
+      world.RunFrame(kStep);
+    }
+  }
+  engine::PhysicsWorld& Phys() { return world.Get<engine::PhysicsWorld>(); }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Layers
+
+TEST_F(PhysicsTest, LayersAreNamedPerWorld) {
+  EXPECT_EQ(Layers::NameToLayer("Default"), 0);
+  EXPECT_EQ(Layers::LayerName(0), "Default");
+  EXPECT_EQ(Layers::NameToLayer("Bag"), kBag);
+  EXPECT_EQ(Layers::LayerName(kBag), "Bag");
+  EXPECT_EQ(Layers::NameToLayer("Nope"), -1);
+  EXPECT_EQ(Layers::NameToLayer(""), -1);  // unnamed layers are not found by an empty name
+  EXPECT_EQ(Layers::LayerName(40), "");
+  EXPECT_EQ(Layers::GetMask({"Bag", "Ground", "Nope"}).bits, (1u << kBag) | (1u << kGround));
+  EXPECT_EQ(Layers::GetMask(std::vector<std::string>{"Nope"}).bits, 0u);
+  {
+    engine::World other;
+    EXPECT_EQ(Layers::NameToLayer("Bag"), -1);
+    EXPECT_EQ(Layers::NameToLayer("Default"), 0);
+  }
+  EXPECT_EQ(Layers::NameToLayer("Bag"), kBag);  // the first world is current again
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ray casts
+
+TEST_F(PhysicsTest, RaycastNearestHitOnTheMaskLayers) {
+  GameObject* ground = Ground();
+  GameObject* nearBox = Box("Near", {0, 0.5f, 5}, Vec3(1), kBag);  // faces the ray at z = 4.5
+  GameObject* farBox = Box("Far", {0, 0.5f, 8}, Vec3(1), 0);      // faces the ray at z = 7.5
+  const Vec3 fwd(0, 0, 1), level(0, 0.5f, 0);
+  struct Case {
+    const char* name;
+    Vec3 origin, dir;
+    float maxDistance;
+    LayerMask mask;
+    GameObject* object;  // nullptr: no hit
+    float distance;
+    Vec3 normal;
+    int layer;
+  };
+  const Case cases[] = {
+      {"nearer of two boxes", level, fwd, 100, LayerMask::All(), nearBox, 4.5f, {0, 0, -1}, kBag},
+      {"mask skips the nearer", level, fwd, 100, LayerMask::Of(0), farBox, 7.5f, {0, 0, -1}, 0},
+      {"mask misses both", level, fwd, 100, Layers::GetMask({"Ground"}), nullptr, 0, {}, 0},
+      {"empty mask", level, fwd, 100, LayerMask::None(), nullptr, 0, {}, 0},
+      {"too short", level, fwd, 4.4f, LayerMask::All(), nullptr, 0, {}, 0},
+      {"unnormalised direction", level, fwd * 3.f, 100, LayerMask::All(), nearBox, 4.5f, {0, 0, -1}, kBag},
+      {"zero direction", level, Vec3(0), 100, LayerMask::All(), nullptr, 0, {}, 0},
+      {"down onto the ground", {2, 1, 2}, {0, -1, 0}, 2, Layers::GetMask({"Ground"}), ground, 1, {0, 1, 0}, kGround},
+      {"backwards misses", level, -fwd, 100, Layers::GetMask({"Bag"}), nullptr, 0, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RaycastHit hit;
+    GameObject* want = c.object;
+    bool got = Physics::Raycast(c.origin, c.dir, hit, c.maxDistance, c.mask);
+    ASSERT_EQ(got, want != nullptr);
+    if (!got) continue;
+    EXPECT_EQ(hit.object, want);
+    ASSERT_NE(hit.collider, nullptr);
+    EXPECT_EQ(&hit.collider->Object(), want);
+    EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+    ExpectVec(hit.normal, c.normal, 1e-3f, "normal");
+    ExpectVec(hit.point, c.origin + math::Normalized(c.dir) * c.distance, 1e-3f, "point");
+    EXPECT_EQ(hit.layer, c.layer);
+  }
+}
+
+TEST_F(PhysicsTest, RaycastSeesRotationScaleAndMeshes) {
+  // A unit box scaled by 2 and turned 45 degrees shows its edge to the ray, sqrt(2) in front
+  // of its centre.
+  GameObject* turned = Box("Turned", {0, 0, 5}, Vec3(1));
+  turned->GetTransform().SetLocalScale(Vec3(2));
+  turned->GetTransform().SetRotation(math::Euler(0, 45, 0));
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 10));
+  EXPECT_NEAR(hit.distance, 5 - std::sqrt(2.f), 2e-3f);
+
+  // A scaled mesh: a quad at local height 1, on an object scaled 2 in y, lies at y = 2.
+  GameObject* m = CreateObject("Mesh");
+  m->GetTransform().SetPosition({20, 0, 0});
+  m->GetTransform().SetLocalScale({1, 2, 1});
+  auto* mesh = m->AddComponent<MeshCollider>();
+  mesh->vertices = {{-1, 1, -1}, {1, 1, -1}, {1, 1, 1}, {-1, 1, 1}};
+  mesh->indices = {0, 2, 1, 0, 3, 2};
+  ASSERT_TRUE(Physics::Raycast({20.5f, 5, 0.2f}, {0, -1, 0}, hit, 10));
+  EXPECT_EQ(hit.collider, mesh);
+  EXPECT_NEAR(hit.point.y, 2, 1e-3f);
+  EXPECT_NEAR(std::fabs(hit.normal.y), 1, 1e-3f);
+  EXPECT_FALSE(Physics::Raycast({22.5f, 5, 0}, {0, -1, 0}, hit, 10));  // beside the quad
+}
+
+TEST_F(PhysicsTest, RaycastFollowsMovesAndIgnoresTriggers) {
+  GameObject* box = Box("Box", {0, 0, 5}, Vec3(1));
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100));
+  EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+  // Moved without a frame in between: the next ray sees the new place.
+  box->GetTransform().SetPosition({0, 0, 9});
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100));
+  EXPECT_NEAR(hit.distance, 8.5f, 1e-3f);
+  box->GetTransform().SetPosition({3, 0, 9});
+  EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100));
+
+  // A size set right after AddComponent counts from the first query.
+  GameObject* wide = Box("Wide", {0, 0, 20}, Vec3(1));
+  wide->GetComponent<BoxCollider>()->size = {1, 1, 4};
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100));
+  EXPECT_NEAR(hit.distance, 18, 1e-3f);
+
+  // Triggers never stop a ray; SetTrigger applies at once, a direct write at the next step.
+  auto* col = wide->GetComponent<BoxCollider>();
+  col->SetTrigger(true);
+  EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100));
+  col->isTrigger = false;
+  world.RunFrame(kStep);
+  EXPECT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100));
+  Zone({0, 0, 10}, Vec3(2));
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100));
+  EXPECT_EQ(hit.object, wide);
+
+  // A disabled collider is gone; enabled again it is back.
+  col->SetEnabled(false);
+  EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100));
+  col->SetEnabled(true);
+  EXPECT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100));
+}
+
+TEST_F(PhysicsTest, RaycastNamesTheChildColliderOfABody) {
+  // One body with two child colliders on different layers: the hit names the collider hit.
+  GameObject* body = CreateObject("Body");
+  body->GetTransform().SetPosition({0, 0, 5});
+  auto* rb = body->AddComponent<RigidBody>();
+  rb->SetKinematic(true);
+  GameObject* a = CreateObject("A", &body->GetTransform());
+  a->SetLayer(kBag);
+  a->GetTransform().SetLocalPosition({-1, 0, 0});
+  auto* ca = a->AddComponent<BoxCollider>();
+  GameObject* b = CreateObject("B", &body->GetTransform());
+  b->GetTransform().SetLocalPosition({1, 0, 1});
+  auto* cb = b->AddComponent<SphereCollider>();
+  EXPECT_EQ(ca->AttachedRigidBody(), rb);
+  EXPECT_EQ(cb->AttachedRigidBody(), rb);
+
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({-1, 0, 0}, {0, 0, 1}, hit, 100));
+  EXPECT_EQ(hit.collider, ca);
+  EXPECT_EQ(hit.layer, kBag);
+  EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+  ASSERT_TRUE(Physics::Raycast({1, 0, 0}, {0, 0, 1}, hit, 100));
+  EXPECT_EQ(hit.collider, cb);
+  EXPECT_NEAR(hit.distance, 5.5f, 1e-3f);
+  // A mask that leaves out A's layer: a ray through A goes on to hit nothing; through B it hits.
+  EXPECT_FALSE(Physics::Raycast({-1, 0, 0}, {0, 0, 1}, hit, 100, LayerMask::Of(0)));
+  EXPECT_TRUE(Physics::Raycast({1, 0, 0}, {0, 0, 1}, hit, 100, LayerMask::Of(0)));
+  // Moving the body moves both.
+  body->GetTransform().SetPosition({0, 0, 7});
+  ASSERT_TRUE(Physics::Raycast({-1, 0, 0}, {0, 0, 1}, hit, 100));
+  EXPECT_NEAR(hit.distance, 6.5f, 1e-3f);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Triggers
+
+TEST_F(PhysicsTest, TriggerReportsEnterAndLeaveOnceToBothSides) {
+  Zone({0, 0.5f, 0}, Vec3(2));
+  GameObject* bag = Bag({5, 0.5f, 0}, /*kinematic=*/true);
+  world.RunFrame(kStep);
+  EXPECT_THAT(zoneLog, IsEmpty());
+
+  bag->GetTransform().SetPosition({0.5f, 0.5f, 0});
+  world.RunFrame(kStep);
+  EXPECT_THAT(zoneLog, ElementsAre("enter Bag"));
+  EXPECT_THAT(otherLog, ElementsAre("enter Zone"));
+  EXPECT_EQ(Phys().OpenTriggerPairs(), 1);
+  world.RunFrame(kStep);
+  bag->GetTransform().SetPosition({0.8f, 0.5f, 0});  // still inside
+  world.RunFrame(kStep);
+  EXPECT_THAT(zoneLog, ElementsAre("enter Bag"));
+
+  bag->GetTransform().SetPosition({5, 0.5f, 0});
+  world.RunFrame(kStep);
+  world.RunFrame(kStep);
+  EXPECT_THAT(zoneLog, ElementsAre("enter Bag", "leave Bag"));
+  EXPECT_THAT(otherLog, ElementsAre("enter Zone", "leave Zone"));
+  EXPECT_EQ(Phys().OpenTriggerPairs(), 0);
+
+  // In again: a fresh enter (the old pair left no trace).
+  bag->GetTransform().SetPosition({0, 0.5f, 0});
+  world.RunFrame(kStep);
+  EXPECT_THAT(zoneLog, ElementsAre("enter Bag", "leave Bag", "enter Bag"));
+}
+
+TEST_F(PhysicsTest, TriggerIgnoresCollidersWithoutBodyOrController) {
+  Zone({0, 0.5f, 0}, Vec3(2));
+  GameObject* rock = Box("Rock", {0, 0.5f, 0}, Vec3(0.5f));
+  rock->AddComponent<TriggerLog>(&otherLog);
+  GameObject* other = Box("OtherZone", {0.5f, 0.5f, 0}, Vec3(1), 0, true);
+  (void)other;
+  Ground();
+  for (int i = 0; i < 3; ++i) world.RunFrame(kStep);
+  EXPECT_THAT(zoneLog, IsEmpty());
+  EXPECT_THAT(otherLog, IsEmpty());
+}
+
+TEST_F(PhysicsTest, DestroyedBodyLeavesItsTriggerAtOnce) {
+  Zone({0, 0.5f, 0}, Vec3(2));
+  GameObject* bag = Bag({0, 0.5f, 0}, /*kinematic=*/false);
+  bag->GetComponent<RigidBody>()->useGravity = false;
+  world.RunFrame(kStep);
+  ASSERT_THAT(zoneLog, ElementsAre("enter Bag"));
+
+  Destroy(bag);
+  world.RunFrame(kStep);  // the leave comes with the destruction at the end of this frame
+  EXPECT_THAT(zoneLog, ElementsAre("enter Bag", "leave Bag"));
+  EXPECT_THAT(otherLog, ElementsAre("enter Zone"));  // the dying bag hears nothing more
+  EXPECT_EQ(Phys().OpenTriggerPairs(), 0);
+
+  // A new body in the same place is a new enter, whatever memory it got.
+  Bag({0, 0.5f, 0}, true);
+  world.RunFrame(kStep);
+  world.RunFrame(kStep);
+  EXPECT_THAT(zoneLog, ElementsAre("enter Bag", "leave Bag", "enter Bag"));
+}
+
+TEST_F(PhysicsTest, DisabledColliderLeavesAtTheNextStep) {
+  GameObject* zone = Zone({0, 0.5f, 0}, Vec3(2));
+  GameObject* bag = Bag({0, 0.5f, 0}, true);
+  world.RunFrame(kStep);
+  ASSERT_THAT(zoneLog, ElementsAre("enter Bag"));
+
+  bag->GetComponent<BoxCollider>()->SetEnabled(false);
+  EXPECT_THAT(zoneLog, ElementsAre("enter Bag"));  // not from inside the call
+  world.RunFrame(kStep);
+  EXPECT_THAT(zoneLog, ElementsAre("enter Bag", "leave Bag"));
+  bag->GetComponent<BoxCollider>()->SetEnabled(true);
+  world.RunFrame(kStep);
+  EXPECT_THAT(zoneLog, ElementsAre("enter Bag", "leave Bag", "enter Bag"));
+
+  // The trigger's own object deactivated: the bag is told it left.
+  zone->SetActive(false);
+  world.RunFrame(kStep);
+  EXPECT_THAT(otherLog, ElementsAre("enter Zone", "leave Zone", "enter Zone", "leave Zone"));
+}
+
+TEST_F(PhysicsTest, FallingBodyEntersTrigger) {
+  Ground();
+  Zone({0, 0.5f, 0}, {2, 1, 2});
+  Bag({0, 4, 0}, false);
+  for (int i = 0; i < 20 && zoneLog.empty(); ++i) world.RunFrame(kStep);
+  EXPECT_THAT(zoneLog, ElementsAre("enter Bag"));
+}
+
+TEST_F(PhysicsTest, CarriedBagTriggerEntersTriggerVolume) {
+  // A bag carried as the game carries it: kinematic, its collider a trigger, under a hold
+  // point that moves with the player.
+  GameObject* holder = CreateObject("Holder");
+  holder->GetTransform().SetPosition({-6, 1, 0});
+  GameObject* hold = CreateObject("Hold", &holder->GetTransform());
+  hold->GetTransform().SetLocalPosition({0, 0, 1});
+  GameObject* bag = Bag({3, 0.25f, 3}, false);
+  Zone({0, 1, 1}, Vec3(2), "Trash");
+  world.RunFrame(kStep);
+
+  auto* rb = bag->GetComponent<RigidBody>();
+  rb->SetKinematic(true);
+  bag->GetComponent<BoxCollider>()->SetTrigger(true);
+  bag->GetTransform().SetParent(&hold->GetTransform());
+  bag->GetTransform().SetLocalPosition(Vec3(0));
+  bag->GetTransform().SetLocalRotation(math::Identity());
+
+  for (int i = 0; i < 30 && zoneLog.empty(); ++i) {
+    holder->GetTransform().SetPosition(holder->GetTransform().Position() + Vec3(0.25f, 0, 0));
+    world.RunFrame(kStep);
+    ExpectVec(bag->GetTransform().Position(), holder->GetTransform().Position() + Vec3(0, 0, 1),
+              1e-4f, "bag stays at the hold point");
+  }
+  EXPECT_THAT(zoneLog, ElementsAre("enter Bag"));
+  EXPECT_THAT(otherLog, ElementsAre("enter Trash"));
+  EXPECT_LT(holder->GetTransform().Position().x, 0);  // it entered at the zone's edge
+
+  // Let go: non-trigger, dynamic again, it falls out of the zone onto nothing.
+  bag->GetTransform().SetParent(nullptr);
+  rb->SetKinematic(false);
+  bag->GetComponent<BoxCollider>()->SetTrigger(false);
+  for (int i = 0; i < 30; ++i) world.RunFrame(kStep);
+  EXPECT_LT(bag->GetTransform().Position().y, -1);
+  EXPECT_THAT(zoneLog, ElementsAre("enter Bag", "leave Bag"));
+}
+
+TEST_F(PhysicsTest, ControllerEntersVolumeWithItsTag) {
+  Ground();
+  Zone({0, 1, 2}, {4, 2, 4}, "Sector");  // z from 0 to 4
+  CharacterController* cc = Player({0, 0, -3});
+  float vy = 0;
+  Walk(cc, {0, 0, 5}, 10, vy);  // walks to z = -1.33: the capsule is inside from z = -0.41
+  EXPECT_THAT(zoneLog, IsEmpty());
+  Walk(cc, {0, 0, 5}, 8, vy);
+  EXPECT_THAT(zoneLog, ElementsAre("enter Player"));
+  EXPECT_THAT(otherLog, ElementsAre("enter Sector"));
+  // Placed elsewhere the way the level loader does it: disabled, moved, enabled.
+  cc->SetEnabled(false);
+  cc->GetTransform().SetPosition({0, 0, -10});
+  cc->SetEnabled(true);
+  world.RunFrame(kStep);
+  EXPECT_THAT(zoneLog, ElementsAre("enter Player", "leave Player"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Character controller
+
+TEST_F(PhysicsTest, ControllerStandsOnGround) {
+  Ground();
+  CharacterController* cc = Player({0, 0, 0});
+  float vy = 0;
+  float lowest = 1, highest = -1;
+  int grounded = 0;
+  for (int i = 0; i < 60; ++i) {
+    Walk(cc, Vec3(0), 1, vy);
+    float y = cc->GetTransform().Position().y;
+    lowest = std::min(lowest, y);
+    highest = std::max(highest, y);
+    grounded += cc->IsGrounded();
+  }
+  EXPECT_GE(lowest, -1e-3f);
+  EXPECT_LE(highest, 0.03f);
+  EXPECT_EQ(grounded, 60);
+  EXPECT_GE(vy, -9.81f * kStep - 1e-4f);  // reset every frame: never accumulates
+}
+
+TEST_F(PhysicsTest, ControllerFallsAndLands) {
+  Ground();
+  CharacterController* cc = Player({0, 3, 0});
+  float vy = 0;
+  Walk(cc, Vec3(0), 1, vy);
+  EXPECT_FALSE(cc->IsGrounded());
+  Walk(cc, Vec3(0), 40, vy);
+  EXPECT_TRUE(cc->IsGrounded());
+  EXPECT_NEAR(cc->GetTransform().Position().y, 0, 0.03f);
+}
+
+TEST_F(PhysicsTest, ControllerIsBlockedAndSlidesAlongWalls) {
+  Ground();
+  Box("Wall", {0, 1.5f, 3}, {20, 3, 1});  // its face at z = 2.5
+  struct Case {
+    const char* name;
+    Vec3 velocity;
+    float z;  // where it ends: against the wall
+    float x;  // keeps its sideways walk
+  };
+  const Case cases[] = {
+      {"straight into the wall", {0, 0, 5}, 2.5f - 0.4f, 0},
+      {"diagonally into the wall", {3, 0, 3}, 2.5f - 0.4f, 3 * 1.f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CharacterController* cc = Player({0, 0, 0});
+    float vy = 0;
+    Walk(cc, c.velocity, 30, vy);  // one second
+    Vec3 p = cc->GetTransform().Position();
+    EXPECT_NEAR(p.z, c.z, 0.03f);
+    EXPECT_LE(p.z, c.z);
+    EXPECT_NEAR(p.x, c.x, 0.03f);
+    EXPECT_NEAR(p.y, 0, 0.03f);
+    EXPECT_TRUE(cc->IsGrounded());
+    Destroy(&cc->Object());
+    world.RunFrame(kStep);
+  }
+}
+
+TEST_F(PhysicsTest, ControllerStepsUpLowLedgesAndWalkableSlopes) {
+  Ground();
+  // Obstacles 3 apart along x, each crossed by walking +z from z = -2.
+  Box("Low", {0, 0.1f, 1.5f}, {2, 0.2f, 1});    // 0.2 high: below stepOffset 0.3
+  Box("High", {5, 0.25f, 1.5f}, {2, 0.5f, 1});  // 0.5 high: a wall
+  GameObject* gentle = Box("Gentle", {10, 0, 2}, {2, 0.2f, 6});   // a 20 degree ramp
+  gentle->GetTransform().SetRotation(math::Euler(-20, 0, 0));
+  GameObject* steep = Box("Steep", {15, 0, 2}, {2, 0.2f, 6});     // a 60 degree face
+  steep->GetTransform().SetRotation(math::Euler(-60, 0, 0));
+  struct Case {
+    const char* name;
+    float x;
+    float nearFace;  // where the obstacle starts along z
+    bool passes;
+  };
+  const Case cases[] = {{"low ledge", 0, 1.f, true},
+                        {"high ledge", 5, 1.f, false},
+                        {"gentle ramp", 10, 1.71f, true},
+                        {"steep face", 15, 1.88f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CharacterController* cc = Player({c.x, 0, -2});
+    float vy = 0;
+    Walk(cc, {0, 0, 3}, 60, vy);  // 6 units: to z = 4 when nothing is in the way
+    Vec3 p = cc->GetTransform().Position();
+    if (c.passes) {
+      EXPECT_GT(p.z, 3.9f);
+    } else {
+      EXPECT_LT(p.z, c.nearFace - 0.2f);
+      EXPECT_LT(p.y, 0.05f);
+    }
+    EXPECT_NEAR(p.x, c.x, 0.02f);
+    Destroy(&cc->Object());
+    world.RunFrame(kStep);
+  }
+}
+
+TEST_F(PhysicsTest, ControllerDisabledDoesNotMoveAndRestartsWherePlaced) {
+  Ground();
+  CharacterController* cc = Player({0, 0, 0});
+  float vy = 0;
+  Walk(cc, Vec3(0), 2, vy);
+  cc->SetEnabled(false);
+  EXPECT_FALSE(cc->IsGrounded());
+  cc->Move({1, 0, 0});
+  EXPECT_EQ(cc->GetTransform().Position().x, 0);
+  cc->GetTransform().SetPosition({5, 0, 5});
+  cc->SetEnabled(true);
+  Walk(cc, {1.5f, 0, 0}, 2, vy);
+  Vec3 p = cc->GetTransform().Position();
+  EXPECT_NEAR(p.x, 5.1f, 1e-3f);
+  EXPECT_NEAR(p.z, 5, 1e-4f);
+  EXPECT_TRUE(cc->IsGrounded());
+}
+
+TEST_F(PhysicsTest, ControllerIsPushedOutOfOverlaps) {
+  Ground();
+  CharacterController* cc = Player({0, -0.2f, 0});  // placed a little into the ground
+  float vy = 0;
+  Walk(cc, Vec3(0), 3, vy);
+  EXPECT_NEAR(cc->GetTransform().Position().y, 0, 0.03f);
+  EXPECT_TRUE(cc->IsGrounded());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rigid bodies
+
+TEST_F(PhysicsTest, BodyFallsAndComesToRest) {
+  Ground();
+  GameObject* bag = Bag({0, 3, 0}, false);
+  auto* rb = bag->GetComponent<RigidBody>();
+  world.RunFrame(kStep);
+  EXPECT_LT(bag->GetTransform().Position().y, 3);
+  EXPECT_LT(rb->Velocity().y, 0);
+  for (int i = 0; i < 90; ++i) world.RunFrame(kStep);
+  EXPECT_NEAR(bag->GetTransform().Position().y, 0.25f, 0.02f);
+  EXPECT_NEAR(glm::length(rb->Velocity()), 0, 0.05f);
+  float y = bag->GetTransform().Position().y;
+  for (int i = 0; i < 30; ++i) world.RunFrame(kStep);
+  EXPECT_NEAR(bag->GetTransform().Position().y, y, 1e-3f);  // rests: does not sink or creep
+}
+
+TEST_F(PhysicsTest, ImpulseChangesVelocityByImpulseOverMass) {
+  struct Case {
+    const char* name;
+    float mass;
+    bool kinematic;
+    Vec3 impulse, velocity;
+  };
+  const Case cases[] = {
+      {"mass 1", 1, false, {0, 0, 15}, {0, 0, 15}},
+      {"mass 2", 2, false, {4, 2, 0}, {2, 1, 0}},
+      {"mass 0.5", 0.5f, false, {0, 1, 0}, {0, 2, 0}},
+      {"kinematic ignores impulses", 1, true, {5, 0, 0}, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject* bag = Bag({0, 10, 0}, c.kinematic);
+    auto* rb = bag->GetComponent<RigidBody>();
+    rb->mass = c.mass;  // set after the body is already in the world
+    rb->AddImpulse(c.impulse);
+    ExpectVec(rb->Velocity(), c.velocity, 1e-4f, "velocity");
+    rb->AddImpulse(c.impulse);
+    ExpectVec(rb->Velocity(), c.velocity * 2.f, 1e-4f, "twice");
+    Destroy(bag);
+    world.RunFrame(kStep);
+  }
+}
+
+TEST_F(PhysicsTest, BodyFlagsAndCollidersAddedInAnyOrder) {
+  // A collider added before its rigid body becomes part of it.
+  GameObject* o = CreateObject("Late");
+  o->GetTransform().SetPosition({0, 5, 0});
+  auto* col = o->AddComponent<SphereCollider>();
+  EXPECT_EQ(col->AttachedRigidBody(), nullptr);
+  auto* rb = o->AddComponent<RigidBody>();
+  EXPECT_EQ(col->AttachedRigidBody(), rb);
+  rb->useGravity = false;
+  rb->SetVelocity({1, 0, 0});
+  for (int i = 0; i < 30; ++i) world.RunFrame(kStep);
+  ExpectVec(o->GetTransform().Position(), {1, 5, 0}, 1e-3f, "floats at constant velocity");
+
+  // Kinematic: follows its transform and pushes nothing away; dynamic again it falls.
+  rb->SetKinematic(true);
+  o->GetTransform().SetPosition({0, 2, 0});
+  world.RunFrame(kStep);
+  ExpectVec(o->GetTransform().Position(), {0, 2, 0}, 1e-5f, "kinematic stays put");
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit, 20));
+  EXPECT_NEAR(hit.point.y, 2.5f, 1e-3f);
+  rb->SetKinematic(false);
+  rb->useGravity = true;
+  world.RunFrame(kStep);
+  world.RunFrame(kStep);
+  EXPECT_LT(o->GetTransform().Position().y, 2);
+
+  // Its collider removed: the body goes on without it.
+  Destroy(col);
+  world.RunFrame(kStep);
+  EXPECT_FALSE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit, 20));
+  EXPECT_EQ(Phys().BodyCount(), 1);
+}
+
+}  // namespace
