@@ -102,6 +102,8 @@ class RigidBody : public Component {
   float mass = 1.f;
   bool useGravity = true;
   bool IsKinematic() const { return kinematic_; }
+  // A kinematic body follows its transform and ignores velocity and impulses; made dynamic
+  // again it starts at rest.
   void SetKinematic(bool k);
   Vec3 Velocity() const;
   void SetVelocity(Vec3 v);

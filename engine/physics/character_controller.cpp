@@ -9,8 +9,7 @@
 //      steps and ramps down); landing on a face steeper than slopeLimit undoes the step;
 //   3. vertical part: falling stops on walkable ground (no creeping down gentle slopes) and
 //      slides down steeper faces; rising stops at ceilings.
-// The capsule keeps kSkin away from what it touches; ground within kGroundProbe below the
-// end of a downward move counts as touched.
+// The capsule keeps kSkin away from what it touches.
 #include <algorithm>
 #include <cmath>
 
@@ -26,7 +25,6 @@ using physics::ToBt;
 namespace {
 
 constexpr float kSkin = 0.01f;
-constexpr float kGroundProbe = 0.02f;
 constexpr int kSlideIterations = 4;
 const Vec3 kDown(0, -1, 0);
 const Vec3 kUp(0, 1, 0);
@@ -37,10 +35,10 @@ struct SweepHit {
   Vec3 normal{0};
 };
 
-// The nearest solid the capsule meets while moving towards it (surfaces it already touches
-// while moving away or along them do not stop it).
+// The nearest solid the capsule meets on its way (Bullet's cast already lets it leave or
+// glide along surfaces it touches).
 struct SweepCallback : btCollisionWorld::ConvexResultCallback {
-  explicit SweepCallback(btVector3 dir) : dir_(dir) {
+  SweepCallback() {
     m_collisionFilterGroup = -1;
     m_collisionFilterMask = -1;
   }
@@ -51,14 +49,12 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     btVector3 n = normalInWorldSpace
                       ? r.m_hitNormalLocal
                       : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    if (n.dot(dir_) >= -1e-3f) return m_closestHitFraction;
     if (r.m_hitFraction < m_closestHitFraction) {
       m_closestHitFraction = r.m_hitFraction;
       normal = n;
     }
     return r.m_hitFraction;
   }
-  btVector3 dir_;
   btVector3 normal{0, 0, 0};
 };
 
@@ -98,7 +94,7 @@ struct Mover {
     if (!(length > 0)) return h;
     btTransform a(btQuaternion::getIdentity(), ToBt(from));
     btTransform b(btQuaternion::getIdentity(), ToBt(from + dir * length));
-    SweepCallback cb(ToBt(dir));
+    SweepCallback cb;
     world.convexSweepTest(cc.sweep.get(), a, b, cb, 0.f);
     if (!cb.hasHit()) return h;
     h.hit = true;
@@ -126,8 +122,6 @@ struct Mover {
   // walls, so a walk never climbs them. Sets `below` when walkable ground was touched.
   Vec3 Slide(Vec3 p, Vec3 delta, bool horizontal, bool& below) const {
     Vec3 remaining = delta;
-    Vec3 planes[kSlideIterations];
-    int planeCount = 0;
     for (int it = 0; it < kSlideIterations; ++it) {
       float len = glm::length(remaining);
       if (len < 1e-6f) break;
@@ -149,26 +143,13 @@ struct Mover {
         n /= nl;
       }
       remaining -= n * glm::dot(remaining, n);
-      // In a corner: follow the crease of the two faces, or stop.
-      for (int k = 0; k < planeCount; ++k) {
-        if (glm::dot(remaining, planes[k]) >= -1e-6f) continue;
-        Vec3 crease = glm::cross(planes[k], n);
-        float cl = glm::length(crease);
-        if (cl < 1e-4f) {
-          remaining = Vec3(0);
-          break;
-        }
-        crease /= cl;
-        remaining = crease * glm::dot(crease, remaining);
-      }
-      planes[planeCount++] = n;
-      if (glm::dot(remaining, delta) <= 0) break;
+      if (glm::dot(remaining, delta) <= 0) break;  // never slide back against the move
     }
     return p;
   }
 
   Vec3 Fall(Vec3 p, float drop, bool& below) const {
-    SweepHit h = Sweep(p, kDown, drop + kSkin + kGroundProbe);
+    SweepHit h = Sweep(p, kDown, drop + kSkin);
     if (!h.hit) return p + kDown * drop;
     float move = std::clamp(h.distance - kSkin, 0.f, drop);
     p += kDown * move;
@@ -235,7 +216,7 @@ bool PhysicsWorld::MoveController(CharacterController& cc, Vec3 delta) {
     bool ignored = false;
     p = mover.Slide(p, Vec3(0, delta.y, 0), false, ignored);
   } else if (!below) {
-    SweepHit g = mover.Sweep(p, kDown, kSkin + kGroundProbe);
+    SweepHit g = mover.Sweep(p, kDown, 2 * kSkin);
     below = g.hit && mover.Walkable(g.normal);
   }
 

@@ -239,6 +239,83 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
   Collider::Impl* best = nullptr;
 };
 
+// Walks the broadphase along a ray. Boxes (most of a yard) get an exact slab test; every other
+// shape goes through Bullet's own ray test for one object.
+struct RayWalk : btBroadphaseRayCallback {
+  RayWalk(const btVector3& from, const btVector3& to, RayCallback& result)
+      : from_(from), to_(to), fromT_(btQuaternion::getIdentity(), from),
+        toT_(btQuaternion::getIdentity(), to), result_(result) {
+    btVector3 dir = (to - from).normalized();
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0;
+    }
+    m_lambda_max = dir.dot(to - from);
+  }
+
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (result_.m_closestHitFraction == btScalar(0)) return false;
+    auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (!result_.needsCollision(obj->getBroadphaseHandle())) return true;
+    const btCollisionShape* shape = obj->getCollisionShape();
+    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+      btScalar fraction;
+      btVector3 normal;
+      if (RayBox(*obj, static_cast<const btBoxShape&>(*shape), fraction, normal) &&
+          fraction < result_.m_closestHitFraction) {
+        btCollisionWorld::LocalRayResult r(obj, nullptr, normal, fraction);
+        result_.addSingleResult(r, true);
+      }
+    } else {
+      btCollisionWorld::rayTestSingle(fromT_, toT_, obj, shape, obj->getWorldTransform(), result_);
+    }
+    return true;
+  }
+
+  // The segment from_ -> to_ against a box: the entry fraction and the world normal of the
+  // face it enters by. A ray starting inside the box does not hit it.
+  bool RayBox(const btCollisionObject& obj, const btBoxShape& box, btScalar& fraction,
+              btVector3& normal) const {
+    const btTransform& t = obj.getWorldTransform();
+    const btVector3 o = t.invXform(from_);
+    const btVector3 d = t.invXform(to_) - o;
+    const btVector3 he = box.getHalfExtentsWithMargin();
+    btScalar tmin = -BT_LARGE_FLOAT, tmax = BT_LARGE_FLOAT;
+    int axis = -1;
+    btScalar side = 0;
+    for (int i = 0; i < 3; ++i) {
+      if (btFabs(d[i]) < btScalar(1e-12)) {
+        if (o[i] < -he[i] || o[i] > he[i]) return false;
+        continue;
+      }
+      btScalar inv = 1 / d[i];
+      btScalar t1 = (-he[i] - o[i]) * inv, t2 = (he[i] - o[i]) * inv;
+      btScalar s = -1;  // entering through the -he face when moving towards +
+      if (t1 > t2) {
+        std::swap(t1, t2);
+        s = 1;
+      }
+      if (t1 > tmin) {
+        tmin = t1;
+        axis = i;
+        side = s;
+      }
+      tmax = std::min(tmax, t2);
+      if (tmin > tmax) return false;
+    }
+    if (axis < 0 || tmin < 0 || tmin > 1) return false;
+    btVector3 n(0, 0, 0);
+    n[axis] = side;
+    fraction = tmin;
+    normal = t.getBasis() * n;
+    return true;
+  }
+
+  btVector3 from_, to_;
+  btTransform fromT_, toT_;
+  RayCallback& result_;
+};
+
 // Every collider overlapping one trigger that the reporting rule lets through.
 struct TriggerContacts : btCollisionWorld::ContactResultCallback {
   TriggerContacts(Collider::Impl* self, std::vector<std::pair<Collider::Impl*, Collider::Impl*>>& out)
@@ -442,6 +519,7 @@ struct Placer {
   void RebuildBody(RigidBody::Impl& b) {
     btRigidBody& rb = *b.body;
     btVector3 lv = rb.getLinearVelocity(), av = rb.getAngularVelocity();
+    if (rb.isKinematicObject()) lv = av = btVector3(0, 0, 0);  // made dynamic: starts at rest
     if (rb.isInWorld()) s.world.removeRigidBody(&rb);
     b.pose = physics::ReadPose(b.self->GetTransform());
     btTransform t = BodyTransform(b);
@@ -910,7 +988,8 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float m
   const btVector3 from = ToBt(origin);
   const btVector3 to = ToBt(origin + dir * length);
   RayCallback cb(mask.bits);
-  s_->world.rayTest(from, to, cb);
+  RayWalk walk(from, to, cb);
+  s_->broadphase.rayTest(from, to, walk);
   if (!cb.best) return false;
   hit.distance = cb.m_closestHitFraction * length;
   hit.point = origin + dir * hit.distance;

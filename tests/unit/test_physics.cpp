@@ -143,6 +143,8 @@ TEST_F(PhysicsTest, RaycastNearestHitOnTheMaskLayers) {
       {"zero direction", level, Vec3(0), 100, LayerMask::All(), nullptr, 0, {}, 0},
       {"down onto the ground", {2, 1, 2}, {0, -1, 0}, 2, Layers::GetMask({"Ground"}), ground, 1, {0, 1, 0}, kGround},
       {"backwards misses", level, -fwd, 100, Layers::GetMask({"Bag"}), nullptr, 0, {}, 0},
+      {"from inside a box: the one beyond", {0, 0.5f, 5}, fwd, 100, LayerMask::All(), farBox, 2.5f, {0, 0, -1}, 0},
+      {"at an angle onto a side", {-3, 0.5f, 2}, {2.5f, 0, 3}, 100, LayerMask::All(), nearBox, std::sqrt(2.5f * 2.5f + 9.f), {-1, 0, 0}, kBag},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -197,9 +199,11 @@ TEST_F(PhysicsTest, RaycastFollowsMovesAndIgnoresTriggers) {
   box->GetTransform().SetPosition({3, 0, 9});
   EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100));
 
-  // A size set right after AddComponent counts from the first query.
-  GameObject* wide = Box("Wide", {0, 0, 20}, Vec3(1));
-  wide->GetComponent<BoxCollider>()->size = {1, 1, 4};
+  // A size set right after AddComponent counts from the first query, even when nothing moved.
+  GameObject* wide = CreateObject("Wide");
+  wide->GetTransform().SetPosition({0, 0, 20});
+  EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100));
+  wide->AddComponent<BoxCollider>()->size = {1, 1, 4};
   ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100));
   EXPECT_NEAR(hit.distance, 18, 1e-3f);
 
@@ -342,7 +346,7 @@ TEST_F(PhysicsTest, FallingBodyEntersTrigger) {
   Ground();
   Zone({0, 0.5f, 0}, {2, 1, 2});
   Bag({0, 4, 0}, false);
-  for (int i = 0; i < 20 && zoneLog.empty(); ++i) world.RunFrame(kStep);
+  for (int i = 0; i < 40 && zoneLog.empty(); ++i) world.RunFrame(kStep);  // reaches it in 0.75 s
   EXPECT_THAT(zoneLog, ElementsAre("enter Bag"));
 }
 
@@ -374,10 +378,16 @@ TEST_F(PhysicsTest, CarriedBagTriggerEntersTriggerVolume) {
   EXPECT_THAT(otherLog, ElementsAre("enter Trash"));
   EXPECT_LT(holder->GetTransform().Position().x, 0);  // it entered at the zone's edge
 
-  // Let go: non-trigger, dynamic again, it falls out of the zone onto nothing.
+  // Let go: non-trigger, dynamic again, it drops straight down (it does not keep the speed
+  // it was carried at) and falls out of the zone onto nothing.
   bag->GetTransform().SetParent(nullptr);
   rb->SetKinematic(false);
   bag->GetComponent<BoxCollider>()->SetTrigger(false);
+  const Vec3 released = bag->GetTransform().Position();
+  world.RunFrame(kStep);
+  EXPECT_NEAR(rb->Velocity().x, 0, 1e-4f);
+  EXPECT_LT(rb->Velocity().y, 0);
+  EXPECT_NEAR(bag->GetTransform().Position().x, released.x, 1e-4f);
   for (int i = 0; i < 30; ++i) world.RunFrame(kStep);
   EXPECT_LT(bag->GetTransform().Position().y, -1);
   EXPECT_THAT(zoneLog, ElementsAre("enter Bag", "leave Bag"));
@@ -404,23 +414,54 @@ TEST_F(PhysicsTest, ControllerEntersVolumeWithItsTag) {
 // ---------------------------------------------------------------------------------------------
 // Character controller
 
-TEST_F(PhysicsTest, ControllerStandsOnGround) {
-  Ground();
-  CharacterController* cc = Player({0, 0, 0});
-  float vy = 0;
-  float lowest = 1, highest = -1;
-  int grounded = 0;
-  for (int i = 0; i < 60; ++i) {
-    Walk(cc, Vec3(0), 1, vy);
-    float y = cc->GetTransform().Position().y;
-    lowest = std::min(lowest, y);
-    highest = std::max(highest, y);
-    grounded += cc->IsGrounded();
+// Ground whose top is at y = 0 made of a grid of triangles (the seams must not snag).
+GameObject* MeshGround(int cells, float cell) {
+  GameObject* g = CreateObject("MeshGround");
+  auto* m = g->AddComponent<MeshCollider>();
+  const float half = cells * cell / 2;
+  for (int z = 0; z <= cells; ++z)
+    for (int x = 0; x <= cells; ++x) m->vertices.push_back({x * cell - half, 0, z * cell - half});
+  for (int z = 0; z < cells; ++z)
+    for (int x = 0; x < cells; ++x) {
+      int a = z * (cells + 1) + x, b = a + 1, c = a + cells + 1, d = c + 1;
+      m->indices.insert(m->indices.end(), {a, c, b, b, c, d});
+    }
+  return g;
+}
+
+TEST_F(PhysicsTest, ControllerStandsAndWalksOnGround) {
+  struct Case {
+    const char* name;
+    bool mesh;
+    Vec3 velocity;
+  };
+  const Case cases[] = {{"box, standing", false, Vec3(0)},
+                        {"mesh, standing", true, Vec3(0)},
+                        {"box, walking", false, {4, 0, 1}},
+                        {"mesh, walking across seams", true, {4, 0, 1}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject* ground = c.mesh ? MeshGround(20, 1) : Ground();
+    CharacterController* cc = Player({-2, 0, 0});
+    float vy = 0;
+    float lowest = 1, highest = -1;
+    int grounded = 0;
+    for (int i = 0; i < 60; ++i) {
+      Walk(cc, c.velocity, 1, vy);
+      float y = cc->GetTransform().Position().y;
+      lowest = std::min(lowest, y);
+      highest = std::max(highest, y);
+      grounded += cc->IsGrounded();
+    }
+    EXPECT_GE(lowest, -1e-3f);  // never sinks
+    EXPECT_LE(highest, 0.03f);
+    EXPECT_EQ(grounded, 60);
+    EXPECT_GE(vy, -9.81f * kStep - 1e-4f);  // reset every frame: never accumulates
+    ExpectVec(cc->GetTransform().Position(), Vec3(-2, 0, 0) + c.velocity * 2.f, 0.03f, "end");
+    Destroy(ground);
+    Destroy(&cc->Object());
+    world.RunFrame(kStep);
   }
-  EXPECT_GE(lowest, -1e-3f);
-  EXPECT_LE(highest, 0.03f);
-  EXPECT_EQ(grounded, 60);
-  EXPECT_GE(vy, -9.81f * kStep - 1e-4f);  // reset every frame: never accumulates
 }
 
 TEST_F(PhysicsTest, ControllerFallsAndLands) {
@@ -436,26 +477,28 @@ TEST_F(PhysicsTest, ControllerFallsAndLands) {
 
 TEST_F(PhysicsTest, ControllerIsBlockedAndSlidesAlongWalls) {
   Ground();
-  Box("Wall", {0, 1.5f, 3}, {20, 3, 1});  // its face at z = 2.5
+  Box("Wall", {0, 1.5f, 3}, {20, 3, 1});       // its face at z = 2.5
+  Box("Side", {-8, 1.5f, 0}, {1, 3, 5});       // its face at x = -7.5: a corner with the wall
   struct Case {
     const char* name;
-    Vec3 velocity;
-    float z;  // where it ends: against the wall
-    float x;  // keeps its sideways walk
+    Vec3 start, velocity;
+    float x, z;  // where it ends
   };
   const Case cases[] = {
-      {"straight into the wall", {0, 0, 5}, 2.5f - 0.4f, 0},
-      {"diagonally into the wall", {3, 0, 3}, 2.5f - 0.4f, 3 * 1.f},
+      {"straight into the wall", {0, 0, 0}, {0, 0, 5}, 0, 2.1f},
+      {"diagonally: keeps the part along the wall", {0, 0, 0}, {3, 0, 3}, 3, 2.1f},
+      {"into the corner", {-6, 0, 1}, {-3, 0, 3}, -7.1f, 2.1f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CharacterController* cc = Player({0, 0, 0});
+    CharacterController* cc = Player(c.start);
     float vy = 0;
     Walk(cc, c.velocity, 30, vy);  // one second
     Vec3 p = cc->GetTransform().Position();
-    EXPECT_NEAR(p.z, c.z, 0.03f);
-    EXPECT_LE(p.z, c.z);
-    EXPECT_NEAR(p.x, c.x, 0.03f);
+    EXPECT_NEAR(p.z, c.z, 0.02f);
+    EXPECT_LE(p.z, 2.1f);  // radius 0.4 away from the wall, never closer
+    EXPECT_GE(p.x, -7.1f);
+    EXPECT_NEAR(p.x, c.x, 0.02f);
     EXPECT_NEAR(p.y, 0, 0.03f);
     EXPECT_TRUE(cc->IsGrounded());
     Destroy(&cc->Object());

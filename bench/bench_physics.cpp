@@ -1,0 +1,122 @@
+// Ray casts as the leaf physics casts them, over a yard of 50 boxes on a 40 x 40 ground:
+// short downward rays (the ground check: from 0.1 above the leaf, reaching 1) and short
+// horizontal rays (the wall check: about half a unit), 100k per iteration. Read items_per_second
+// as rays per second. The ground is a box, or a triangle mesh of 2 x 40 x 40 triangles.
+// BM_RaycastAfterMove prices the resync the first ray after a moved object pays.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/world.h"
+#include "platform/physics.h"
+#include "platform/scene.h"
+
+namespace {
+
+constexpr int kRays = 100000;
+
+struct Yard {
+  ms::engine::World world;
+  std::vector<ms::Vec3> origins;
+  std::vector<ms::Vec3> dirs;
+  ms::GameObject* mover = nullptr;
+  std::uint32_t seed = 12345;
+
+  float Uniform(float lo, float hi) {
+    seed = seed * 1664525u + 1013904223u;
+    return lo + (hi - lo) * static_cast<float>(seed >> 8) / 16777216.f;
+  }
+
+  explicit Yard(bool meshGround) {
+    ms::GameObject* g = ms::CreateObject("Ground");
+    if (meshGround) {
+      auto* m = g->AddComponent<ms::MeshCollider>();
+      const int n = 40;
+      for (int z = 0; z <= n; ++z)
+        for (int x = 0; x <= n; ++x)
+          m->vertices.push_back({static_cast<float>(x - n / 2), 0, static_cast<float>(z - n / 2)});
+      for (int z = 0; z < n; ++z)
+        for (int x = 0; x < n; ++x) {
+          int a = z * (n + 1) + x, b = a + 1, c = a + n + 1, d = c + 1;
+          m->indices.insert(m->indices.end(), {a, c, b, b, c, d});
+        }
+    } else {
+      g->GetTransform().SetPosition({0, -0.5f, 0});
+      g->AddComponent<ms::BoxCollider>()->size = {40, 1, 40};
+    }
+    for (int i = 0; i < 50; ++i) {
+      ms::GameObject* o = ms::CreateObject("Box");
+      o->GetTransform().SetPosition({Uniform(-19, 19), 0.5f, Uniform(-19, 19)});
+      o->GetTransform().SetRotation(ms::math::Euler(0, Uniform(0, 360), 0));
+      o->AddComponent<ms::BoxCollider>()->size = {Uniform(0.5f, 2), 1, Uniform(0.5f, 2)};
+      if (i == 0) mover = o;
+    }
+    world.RunFrame(1 / 30.f);
+  }
+
+  void Downward() {
+    origins.clear();
+    dirs.clear();
+    for (int i = 0; i < kRays; ++i) {
+      origins.push_back({Uniform(-20, 20), 0.1f, Uniform(-20, 20)});
+      dirs.push_back({0, -1, 0});
+    }
+  }
+  void Horizontal() {
+    origins.clear();
+    dirs.clear();
+    for (int i = 0; i < kRays; ++i) {
+      origins.push_back({Uniform(-20, 20), 0.3f, Uniform(-20, 20)});
+      float a = Uniform(0, 6.2831853f);
+      dirs.push_back({std::cos(a), 0, std::sin(a)});
+    }
+  }
+};
+
+void Cast(benchmark::State& state, Yard& y, float length) {
+  std::int64_t hits = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kRays; ++i) {
+      ms::RaycastHit hit;
+      hits += ms::Physics::Raycast(y.origins[i], y.dirs[i], hit, length);
+    }
+    benchmark::DoNotOptimize(hits);
+  }
+  state.SetItemsProcessed(state.iterations() * kRays);
+  state.counters["hit_fraction"] =
+      static_cast<double>(hits) / static_cast<double>(state.iterations() * kRays);
+}
+
+void BM_RaycastDown(benchmark::State& state) {
+  Yard y(state.range(0) != 0);
+  y.Downward();
+  Cast(state, y, 1.f);
+}
+BENCHMARK(BM_RaycastDown)->ArgName("meshGround")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_RaycastHorizontal(benchmark::State& state) {
+  Yard y(state.range(0) != 0);
+  y.Horizontal();
+  Cast(state, y, 0.5f);
+}
+BENCHMARK(BM_RaycastHorizontal)->ArgName("meshGround")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// One object moved, then one ray: the ray pays the walk over the yard's colliders.
+void BM_RaycastAfterMove(benchmark::State& state) {
+  Yard y(false);
+  y.Downward();
+  int i = 0;
+  std::int64_t hits = 0;
+  for (auto _ : state) {
+    y.mover->GetTransform().SetPosition({0, 0.5f + 0.001f * static_cast<float>(i & 1), 0});
+    ms::RaycastHit hit;
+    hits += ms::Physics::Raycast(y.origins[i % kRays], y.dirs[i % kRays], hit, 1.f);
+    ++i;
+  }
+  benchmark::DoNotOptimize(hits);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RaycastAfterMove);
+
+}  // namespace
