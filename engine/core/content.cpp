@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "engine/core/world.h"
+#include "engine/physics/physics_content.h"
 #include "platform/input.h"
 #include "platform/outline.h"
 #include "platform/particles.h"
@@ -43,6 +44,7 @@ void RegisterEngineTypes() {
   static bool done = false;
   if (done) return;
   done = true;
+  engine::RegisterPhysicsComponentTypes();
   auto& r = Registry();
   r["ShapeRenderer"] = [](GameObject& o, const JsonReader& j, TemplateContext&) {
     auto* c = o.AddComponent<ShapeRenderer>();

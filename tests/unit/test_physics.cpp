@@ -8,6 +8,8 @@
 
 #include "engine/core/world.h"
 #include "engine/physics/physics_world.h"
+#include "platform/content.h"
+#include "platform/json.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
 
@@ -647,6 +649,77 @@ TEST_F(PhysicsTest, BodyFlagsAndCollidersAddedInAnyOrder) {
   world.RunFrame(kStep);
   EXPECT_FALSE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit, 20));
   EXPECT_EQ(Phys().BodyCount(), 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Templates
+
+GameObject* BuildJson(const std::string& text) {
+  Json j = Json::parse(text);
+  return BuildFromJson(JsonReader(j, "yard.json"), nullptr);
+}
+
+TEST_F(PhysicsTest, TemplatesDescribeColliderBodiesAndControllers) {
+  GameObject* yard = BuildJson(R"({"name": "Yard", "children": [
+    {"name": "Ground", "layer": "Ground", "position": [0, -0.5, 0],
+     "components": [{"type": "BoxCollider", "size": [20, 1, 20]}]},
+    {"name": "Zone", "position": [0, 1, 6], "tag": "Trash",
+     "components": [{"type": "BoxCollider", "size": [2, 2, 2], "isTrigger": true}]},
+    {"name": "Bag", "layer": "Bag", "position": [3, 2, 0],
+     "components": [{"type": "SphereCollider", "radius": 0.3},
+                    {"type": "RigidBody", "mass": 2, "useGravity": false, "isKinematic": true}]},
+    {"name": "Off", "position": [0, 0, -5],
+     "components": [{"type": "CapsuleCollider", "radius": 0.5, "height": 3, "enabled": false}]},
+    {"name": "Ramp", "components": [{"type": "MeshCollider",
+      "vertices": [[8, 0, 0], [10, 0, 0], [10, 1, 2]], "indices": [0, 2, 1]}]},
+    {"name": "Player", "tag": "Player", "position": [0, 0, 3],
+     "components": [{"type": "CharacterController", "radius": 0.3, "height": 1.6,
+                     "center": [0, 0.8, 0], "stepOffset": 0.2, "slopeLimit": 40}]}]})");
+  ASSERT_NE(yard, nullptr);
+  world.RunFrame(kStep);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({3, 5, 0}, {0, -1, 0}, hit, 10));
+  EXPECT_EQ(hit.object->Name(), "Bag");
+  EXPECT_NEAR(hit.point.y, 2.3f, 1e-3f);
+  auto* rb = hit.object->GetComponent<RigidBody>();
+  EXPECT_TRUE(rb->IsKinematic());
+  EXPECT_EQ(rb->mass, 2);
+  ASSERT_TRUE(Physics::Raycast({1, 5, 1}, {0, -1, 0}, hit, 10, Layers::GetMask({"Ground"})));
+  EXPECT_EQ(hit.object->Name(), "Ground");
+  EXPECT_FALSE(Physics::Raycast({0, 1, 6}, {0, -1, 0}, hit, 0.9f));        // the zone is a trigger
+  EXPECT_FALSE(Physics::Raycast({0, 1, -7}, {0, 0, 1}, hit, 3));           // the capsule is off
+  ASSERT_TRUE(Physics::Raycast({9.5f, 5, 1.5f}, {0, -1, 0}, hit, 10));     // the ramp triangle
+  EXPECT_EQ(hit.object->Name(), "Ramp");
+  auto* cc = FindObjectByPath("Yard/Player")->GetComponent<CharacterController>();
+  ASSERT_NE(cc, nullptr);
+  EXPECT_EQ(cc->radius, 0.3f);
+  EXPECT_EQ(cc->slopeLimit, 40);
+  EXPECT_EQ(Phys().ColliderCount(), 5);  // ground, zone, bag, ramp, controller
+
+  struct Bad {
+    const char* json;
+    const char* path;
+  };
+  const Bad bad[] = {
+      {R"({"components": [{"type": "MeshCollider", "vertices": [[0,0,0],[1,0,0],[0,0,1]],
+          "indices": [0, 1, 3]}]})", "/components/0/indices/2"},
+      {R"({"components": [{"type": "MeshCollider", "vertices": [], "indices": [0, 1]}]})",
+       "/components/0/indices"},
+      {R"({"components": [{"type": "SphereCollider", "radius": 0}]})", "/components/0/radius"},
+      {R"({"components": [{"type": "RigidBody", "mass": -1}]})", "/components/0/mass"},
+      {R"({"components": [{"type": "CharacterController", "slopeLimit": 120}]})",
+       "/components/0/slopeLimit"},
+  };
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.json);
+    try {
+      BuildJson(b.json);
+      ADD_FAILURE() << "no ContentError";
+    } catch (const ContentError& e) {
+      EXPECT_EQ(e.File(), "yard.json");
+      EXPECT_EQ(e.JsonPath(), b.path);
+    }
+  }
 }
 
 }  // namespace
