@@ -3,6 +3,8 @@
 // horizontal rays (the wall check: about half a unit), 100k per iteration. Read items_per_second
 // as rays per second. The ground is a box, or a triangle mesh of 2 x 40 x 40 triangles.
 // BM_RaycastAfterMove prices the resync the first ray after a moved object pays.
+// BM_PhysicsFrame is one frame's physics in a yard: 50 boxes, 8 sector volumes, 6 tied bags
+// (resting or flying), the player walking with its two moves, the step and the trigger reports.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -118,5 +120,40 @@ void BM_RaycastAfterMove(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_RaycastAfterMove);
+
+void BM_PhysicsFrame(benchmark::State& state) {
+  Yard y(false);
+  for (int i = 0; i < 8; ++i) {
+    ms::GameObject* z = ms::CreateObject("Sector");
+    z->GetTransform().SetPosition({-15.f + 10.f * static_cast<float>(i % 4), 1, i < 4 ? -10.f : 10.f});
+    auto* c = z->AddComponent<ms::BoxCollider>();
+    c->size = {10, 2, 20};
+    c->isTrigger = true;
+  }
+  std::vector<ms::RigidBody*> bags;
+  for (int i = 0; i < 6; ++i) {
+    ms::GameObject* b = ms::CreateObject("Bag");
+    b->GetTransform().SetPosition({y.Uniform(-15, 15), 1, y.Uniform(-15, 15)});
+    b->AddComponent<ms::BoxCollider>()->size = ms::Vec3(0.5f);
+    bags.push_back(b->AddComponent<ms::RigidBody>());
+  }
+  ms::GameObject* p = ms::CreateObject("Player");
+  p->SetTag("Player");
+  auto* cc = p->AddComponent<ms::CharacterController>();
+  const float dt = 1 / 30.f;
+  float vy = 0, angle = 0;
+  int frame = 0;
+  for (auto _ : state) {
+    if (frame++ % 60 == 0) bags[static_cast<size_t>(frame / 60) % bags.size()]->AddImpulse({0, 5, 2});
+    angle += 0.02f;
+    if (cc->IsGrounded() && vy < 0) vy = 0;
+    cc->Move(ms::Vec3(std::cos(angle), 0, std::sin(angle)) * (7.5f * dt));
+    vy += -9.81f * dt;
+    cc->Move({0, vy * dt, 0});
+    y.world.RunFrame(dt);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PhysicsFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

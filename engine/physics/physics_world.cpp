@@ -243,8 +243,8 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
 // shape goes through Bullet's own ray test for one object.
 struct RayWalk : btBroadphaseRayCallback {
   RayWalk(const btVector3& from, const btVector3& to, RayCallback& result)
-      : from_(from), to_(to), fromT_(btQuaternion::getIdentity(), from),
-        toT_(btQuaternion::getIdentity(), to), result_(result) {
+      : from_(from), to_(to), fromT_(btMatrix3x3::getIdentity(), from),
+        toT_(btMatrix3x3::getIdentity(), to), result_(result) {
     btVector3 dir = (to - from).normalized();
     for (int i = 0; i < 3; ++i) {
       m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
@@ -656,6 +656,9 @@ void RemoveSlot(std::vector<RigidBody::Impl*>& v, RigidBody::Impl& b) {
 PhysicsWorld::PhysicsWorld() : s_(std::make_unique<State>()) {
   s_->world.setGravity(btVector3(0, -9.81f, 0));
   s_->world.getPairCache()->setOverlapFilterCallback(&s_->filter);
+  // Bounds of static objects, triggers and sensors are updated where they move (Placer::Move,
+  // MoveController); Bullet updates those of the bodies it moves.
+  s_->world.setForceUpdateAllAabbs(false);
   s_->layerNames[0] = "Default";
 }
 
