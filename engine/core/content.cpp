@@ -7,6 +7,7 @@
 
 #include "engine/core/world.h"
 #include "engine/physics/physics_content.h"
+#include "platform/audio.h"
 #include "platform/input.h"
 #include "platform/outline.h"
 #include "platform/particles.h"
@@ -98,6 +99,15 @@ void RegisterEngineTypes() {
   r["Camera"] = [](GameObject& o, const JsonReader& j, TemplateContext&) {
     auto* c = o.AddComponent<Camera>();
     c->fieldOfView = j.Float("fieldOfView", c->fieldOfView);
+  };
+  r["AudioSource"] = [](GameObject& o, const JsonReader& j, TemplateContext&) {
+    auto* c = o.AddComponent<AudioSource>();
+    if (j.Has("clip")) c->clip = Audio::LoadClip(j["clip"].String());
+    c->volume = j.Float("volume", c->volume);
+    c->pitch = j.Float("pitch", c->pitch);
+    c->loop = j.Bool("loop", c->loop);
+    c->playOnStart = j.Bool("playOnStart", c->playOnStart);
+    c->spatial = j.Bool("spatial", c->spatial);
   };
   r["VirtualCamera"] = [](GameObject& o, const JsonReader& j, TemplateContext&) {
     auto* c = o.AddComponent<VirtualCamera>();

@@ -10,12 +10,6 @@
 #include "platform/resources.h"
 #include "platform/tween.h"
 
-// The template builder links in with the component readers of every module; until a program
-// uses templates it may be left out.
-namespace ms {
-GameObject* BuildFromJson(const JsonReader& root, Transform* parent) __attribute__((weak));
-}  // namespace ms
-
 namespace ms {
 
 // Access to the private parts the world manages.
@@ -504,7 +498,7 @@ void World::RegisterTemplate(const std::string& path, Template::Builder b) {
 const Template* World::LoadTemplate(const std::string& path) {
   auto it = templates_.find(path);
   if (it != templates_.end()) return it->second.get();
-  if (!&BuildFromJson || !Resources::Exists(path)) return nullptr;
+  if (!Resources::Exists(path)) return nullptr;
   const Json& j = Resources::LoadJson(path);
   std::string file = Resources::FilePath(path);
   auto doc = std::make_shared<Json>(j);
