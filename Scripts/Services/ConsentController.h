@@ -17,11 +17,13 @@ class ConsentController : public Component {
   void BindButton();
 
   void OnStart() override;
+  void OnDestroy() override;
 
  private:
+  void Unbind();
   std::shared_ptr<ads::ConsentFlow> _flow;
-  Subscription<> _clickSub;
-  Button* _boundButton = nullptr;  // identity only, compared with privacyButton
+  Ref<Button> _boundButton;
+  SubscriptionId _clickSub = 0;
 };
 
 }  // namespace ms

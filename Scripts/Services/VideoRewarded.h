@@ -20,9 +20,6 @@ class VideoRewarded : public Component {
   void Get200MoneyFromBuy();
   void GetCoinsVideo(Button* btn, bool needCheckBuyPanel);
   void OpenCoinsPanel(bool isOpen);
-
- private:
-  Routine UnlockButtonLater(Ref<Button> btn);
 };
 
 }  // namespace ms

@@ -6,6 +6,7 @@
 
 #include "Scripts/Tools/ToolData.h"
 #include "Scripts/Tools/ToolManager.h"
+#include "Scripts/UI/CoinWatch.h"
 #include "platform/event.h"
 #include "platform/scene.h"
 
@@ -26,8 +27,7 @@ class ToolSlotUI : public Component {
   void OnDestroy() override;
 
  private:
-  SubscriptionId _moneySub = 0;
-  bool _subscribed = false;
+  CoinWatch _coinWatch;
 };
 
 }  // namespace ms

@@ -11,6 +11,7 @@
 // exists).
 #include <string>
 
+#include "Scripts/UI/CoinWatch.h"
 #include "platform/event.h"
 #include "platform/localization.h"
 #include "platform/scene.h"
@@ -46,8 +47,7 @@ class UpgradeSlotBase : public Component {
 
  private:
   Type myType{};
-  SubscriptionId _moneySub = 0;
-  bool _subscribed = false;
+  CoinWatch _coinWatch;
 };
 
 }  // namespace ms

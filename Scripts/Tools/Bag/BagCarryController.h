@@ -47,6 +47,7 @@ class BagCarryController : public Component {
   float currentChargeTime = 0;
   bool wasActionHeld = false;
   bool waitForRelease = false;
+  bool _carrying = false;  // a bag was carried at the last step (to notice one that vanished)
 };
 
 }  // namespace ms
