@@ -90,7 +90,8 @@ class CapsuleCollider : public Collider {
 };
 
 // Triangles in the object's local space (static geometry only: never part of a rigid body).
-// The triangles are read when the collider is enabled.
+// The triangles are read when the collider is enabled, and again (as other field changes are)
+// whenever the number of vertices or indices changes.
 class MeshCollider : public Collider {
  public:
   std::vector<Vec3> vertices;
