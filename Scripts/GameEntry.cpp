@@ -3,6 +3,7 @@
 #include "Scripts/Scenes/MainScene.h"
 #include "Scripts/Services/Init.h"
 #include "Scripts/UI/WidgetFactory.h"
+#include "Scripts/UI/WidgetPaths.h"
 #include "platform/scene.h"
 
 void RegisterGame();  // the program's side of this declaration is app/game_entry.h
@@ -23,6 +24,7 @@ void BuildFirstScene() {
 }  // namespace
 
 void RegisterGame() {
+  RegisterFixedWidgetPaths();
   RegisterScene("First", BuildFirstScene);
   RegisterScene("Main", BuildMainScene);
 }

@@ -61,6 +61,14 @@ class ParticleSystem : public Component {
   // Replaces the live particles by the first `count` records of `in` (at most MaxParticles()).
   void SetParticles(const Particle* in, int count);
   void SetParticles(const std::vector<Particle>& in, int count) { SetParticles(in.data(), count); }
+  // Writes one changed record back in place (the count stays): for a consumer that changed a
+  // few records of its buffer, the same result as writing the whole buffer back. Returns false
+  // (and changes nothing) for an index outside the live particles.
+  bool SetParticle(int index, const Particle& p) {
+    if (index < 0 || index >= ParticleCount()) return false;
+    particles_[static_cast<size_t>(index)] = p;
+    return true;
+  }
   // Removes every particle.
   void Clear();
   // Emits n particles placed by the spawn shape (no more than the room left).

@@ -48,6 +48,15 @@ class PlayerController : public Component {
 
   bool CanTutorRot() const { return _canTutorRot; }
 
+  // Puts the body at `position` with body yaw `yawDeg` and camera pitch `pitchDeg` (clamped to
+  // ±lookXLimit), switching the character controller off and on around the move as the level
+  // loader does. Non-finite values are refused (returns false, nothing changes).
+  bool Place(Vec3 position, float yawDeg, float pitchDeg);
+  // Turns the body and the camera to look at a world point (pitch clamped to ±lookXLimit).
+  bool Aim(Vec3 point);
+  // The body's yaw in degrees, in [0, 360).
+  float Yaw() const;
+
   void OnCreate() override;
   void OnStart() override;
   void OnUpdate() override;

@@ -42,6 +42,9 @@ class ToolManager : public Component {
 
   // The on-screen action button; its pointer down / up are the press and the release.
   Ref<PointerArea> actionButton;
+  // Subscribes to actionButton's pointer events (on creation, and again on start for a button
+  // assigned after creation); binds one button once.
+  void BindActionButton();
 
   ms::LeafVacuum* LeafVacuum() const { return handScript.Get(); }
   ms::LeafRakeRaycast* LeafRakeRaycast() const { return rakeScript.Get(); }
@@ -65,7 +68,9 @@ class ToolManager : public Component {
  private:
   Routine ClearPressAtEndOfFrame();
   void RefreshIcon();
-  Subscription<> pressSub_, releaseSub_, pointerDownSub_, pointerUpSub_;
+  Subscription<> pressSub_, releaseSub_;
+  Ref<PointerArea> boundButton_;
+  SubscriptionId downId_ = 0, upId_ = 0;
 };
 
 }  // namespace ms

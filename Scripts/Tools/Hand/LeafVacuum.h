@@ -53,8 +53,7 @@ class LeafVacuum : public Component {
  private:
   // The aim ray from the camera: true with the aimed point on a hit.
   bool AimRay(RaycastHit& hit) const;
-  std::vector<LeafTarget> slots_;   // reused by every pick-up
-  std::vector<char> changed_;       // per system
+  std::vector<LeafTarget> slots_;  // reused by every pick-up
 };
 
 }  // namespace ms

@@ -28,13 +28,15 @@ class LeafBlower : public Component {
   // One frame of blowing.
   void BlowLeaves();
   bool IsBlowing() const { return _isBlowing; }
+  // Scratch indices of one system's leaves within reach (made at set-up).
+  std::vector<int>& CandidateBuffer() { return _candidates; }
 
   void OnUpdate() override;
   void OnDisable() override;
 
  private:
   bool _isBlowing = false;
-  std::vector<char> changed_;
+  std::vector<int> _candidates;
 };
 
 }  // namespace ms

@@ -42,12 +42,15 @@ class LeafRakeRaycast : public Component {
   // One frame of pulling the leaves within rakeRadius of the head along `pullDir`.
   void SuckLeavesToActiveRake(Vec3 currentRakeFloorPoint, Vec3 pullDir);
 
+  // Walkable for the rake: the normal's dot product with world up is above 0.7 (the surface
+  // tilts less than about 45.6 degrees); exactly 0.7 is not floor.
+  static bool IsFloorNormal(Vec3 normal);
+
   void OnUpdate() override;
   void OnDisable() override;
 
  private:
   RoutineId scrapeId_ = 0;
-  std::vector<char> changed_;
 };
 
 }  // namespace ms

@@ -1,0 +1,166 @@
+#include "Scripts/Tools/Hand/LeafVacuum.h"
+
+#include <algorithm>
+
+#include "Scripts/Audio/AudioManager.h"
+#include "Scripts/Tools/Bag/BagManager.h"
+#include "Scripts/Tools/ToolManager.h"
+#include "Scripts/Trash/TrashInteraction.h"
+#include "Scripts/UI/CursorColorManager.h"
+
+namespace ms {
+
+namespace {
+constexpr std::uint8_t kCollectedAlpha = 254;
+
+template <class Sys>
+void SetUp(LeafVacuum& v, const std::vector<Sys>& systems) {
+  v.leafSystems.assign(systems.begin(), systems.end());
+  v.particlesArrays.assign(systems.size(), {});
+  v.aliveCounts.assign(systems.size(), 0);
+  for (size_t i = 0; i < systems.size(); ++i)
+    if (ParticleSystem* ps = v.leafSystems[i].Get())
+      v.particlesArrays[i].resize(static_cast<size_t>(std::max(0, ps->MaxParticles())));
+}
+
+void PlaySound(SoundType t) {
+  if (AudioManager* a = AudioManager::Instance) a->PlaySound(t);
+}
+}  // namespace
+
+void LeafVacuum::SetUpLeafVacuum(const std::vector<Ref<ParticleSystem>>& systems) {
+  SetUp(*this, systems);
+}
+void LeafVacuum::SetUpLeafVacuum(const std::vector<ParticleSystem*>& systems) {
+  SetUp(*this, systems);
+}
+
+bool LeafVacuum::AimRay(RaycastHit& hit) const {
+  const Transform* cam = playerCamera.Get();
+  if (!cam) return false;
+  return Physics::Raycast(cam->Position(), math::Normalized(cam->Forward()), hit, vacuumRange,
+                          groundLayer);
+}
+
+void LeafVacuum::OnUpdate() {
+  // The trash can's step comes first: from here on isBusy says whether a disposal runs.
+  if (TrashInteraction* trash = _trashInteraction.Get()) trash->TrashUpdate();
+  _cooldownTimer += Time::DeltaTime();
+
+  ToolManager* tm = ToolManager::Instance;
+  if (tm && (tm->currentTool != ToolType::Hand || tm->isBusy || tm->isHoldingBag)) return;
+
+  CheckCursorColor();
+
+  const bool trigger = tm && (isAutoClickUnlocked ? tm->isActionHeld : tm->isActionDown);
+  if (trigger && _cooldownTimer >= pickupCooldown) {
+    TrySuckClosestLeaves();
+    _cooldownTimer = 0;
+  }
+
+  UpdateFlyingLeaves();
+}
+
+void LeafVacuum::CheckCursorColor() {
+  CursorColorManager* cursor = CursorColorManager::Instance;
+  if (!cursor) return;
+  RaycastHit hit;
+  if (AimRay(hit))
+    cursor->SetGreenColor();
+  else
+    cursor->SetRedColor();
+}
+
+int LeafVacuum::TrySuckClosestLeaves() {
+  if (ToolManager* tm = ToolManager::Instance; tm && (tm->isBusy || tm->isHoldingBag)) return 0;
+  RaycastHit hit;
+  if (!AimRay(hit)) return 0;
+  // Without a bag there is nowhere to put leaves: the attempt does nothing.
+  BagManager* bag = BagManager::Instance;
+  if (!bag) return 0;
+
+  const int free = bag->GetRemainingCapacity();
+  if (free <= 0) {
+    bag->ShakeBagUI();
+    PlaySound(SoundType::BagFull);
+    if (CursorColorManager* cursor = CursorColorManager::Instance) cursor->SetRedColor();
+    return 0;
+  }
+
+  const int n = std::min(leavesPerClick, free);
+  if (n < 1) return 0;
+  slots_.assign(static_cast<size_t>(n), LeafTarget{});
+  const Vec3 aim = hit.point;
+  const float r2 = suckRadius * suckRadius;
+
+  // Replace-the-worst over n slots: the worst slot is the first one holding the largest
+  // distance; a leaf displaces it only when strictly nearer, so among equal distances the one
+  // met first (lower system, then lower particle index) stays.
+  int worst = 0;
+  float worstD = math::kMaxFloat;
+  for (size_t s = 0; s < leafSystems.size(); ++s) {
+    ParticleSystem* ps = leafSystems[s].Get();
+    if (!ps) continue;
+    std::vector<Particle>& buf = particlesArrays[s];
+    const int count = ps->GetParticles(buf.data(), static_cast<int>(buf.size()));
+    aliveCounts[s] = count;
+    const Particle* p = buf.data();
+    for (int i = 0; i < count; ++i) {
+      if (p[i].startColor.a == kCollectedAlpha) continue;
+      const float d2 = math::SqrMagnitude(p[i].position - aim);
+      if (!(d2 < r2) || !(d2 < worstD)) continue;
+      slots_[static_cast<size_t>(worst)] = LeafTarget{static_cast<int>(s), i, d2};
+      worst = 0;
+      worstD = slots_[0].sqrDist;
+      for (int k = 1; k < n; ++k)
+        if (slots_[static_cast<size_t>(k)].sqrDist > worstD) {
+          worst = k;
+          worstD = slots_[static_cast<size_t>(k)].sqrDist;
+        }
+    }
+  }
+
+  // Mark the chosen leaves in the buffers and write the changed records back.
+  int taken = 0;
+  for (const LeafTarget& t : slots_) {
+    if (!(t.sqrDist < math::kMaxFloat)) continue;
+    Particle& rec = particlesArrays[static_cast<size_t>(t.sysIndex)][static_cast<size_t>(t.partIndex)];
+    rec.startColor.a = kCollectedAlpha;
+    rec.remainingLifetime = timeToDisappear;
+    if (ParticleSystem* ps = leafSystems[static_cast<size_t>(t.sysIndex)].Get())
+      ps->SetParticle(t.partIndex, rec);
+    ++taken;
+  }
+
+  if (taken >= 1) {
+    bag->AddLeaves(taken);
+    PlaySound(SoundType::LeafCollect);
+    TutorCheck();
+  }
+  return taken;
+}
+
+void LeafVacuum::UpdateFlyingLeaves() {
+  const Transform* target = targetPoint.Get();
+  if (!target) return;
+  const Vec3 goal = target->Position();
+  for (size_t s = 0; s < leafSystems.size(); ++s) {
+    ParticleSystem* ps = leafSystems[s].Get();
+    if (!ps) continue;
+    std::vector<Particle>& buf = particlesArrays[s];
+    const int count = ps->GetParticles(buf.data(), static_cast<int>(buf.size()));
+    Particle* p = buf.data();
+    for (int i = 0; i < count; ++i) {
+      if (p[i].startColor.a != kCollectedAlpha) continue;
+      p[i].velocity = math::Normalized(goal - p[i].position) * flySpeed;
+      ps->SetParticle(i, p[i]);
+    }
+  }
+}
+
+void LeafVacuum::TutorCheck() {
+  // The tutorial counts the first leaves the player collects; it is wired in once the
+  // tutorial manager is part of the game.
+}
+
+}  // namespace ms

@@ -1,0 +1,136 @@
+#include "Scripts/Tools/LeafBlower/LeafBlower.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Scripts/Audio/AudioManager.h"
+#include "Scripts/Tools/ToolManager.h"
+#include "Scripts/UI/CursorColorManager.h"
+
+namespace ms {
+
+namespace {
+template <class Sys>
+void SetUp(LeafBlower& b, const std::vector<Sys>& systems) {
+  b.leafSystems.assign(systems.begin(), systems.end());
+  b.particlesArrays.assign(systems.size(), {});
+  size_t most = 0;
+  for (size_t i = 0; i < systems.size(); ++i)
+    if (ParticleSystem* ps = b.leafSystems[i].Get()) {
+      b.particlesArrays[i].resize(static_cast<size_t>(std::max(0, ps->MaxParticles())));
+      most = std::max(most, b.particlesArrays[i].size());
+    }
+  b.CandidateBuffer().assign(most, 0);
+}
+
+// The angle test "angle(f, d) < limit" as the arc cosine decides it. Clear cases are settled
+// on squared cosines (no square root, no arc cosine); a thin band around the limit goes
+// through the arc cosine itself so the boundary is exactly that of the degrees compare.
+struct ConeTest {
+  float limitDeg;
+  float ff;          // |f|^2
+  float lo, hi;      // signed squared cosine of the limit, widened by a margin
+  float sqrtFF;
+  ConeTest(Vec3 f, float limit) : limitDeg(limit), ff(glm::dot(f, f)), sqrtFF(std::sqrt(ff)) {
+    const float c = std::cos(limit * math::kPi / 180.f);
+    const float sc = c * std::fabs(c);
+    constexpr float kMargin = 1e-3f;
+    lo = sc - kMargin;
+    hi = sc + kMargin;
+  }
+  // False only for directions clearly outside the cone (cheap; no square root).
+  bool MaybeInside(float fd, float d2) const { return !(fd * std::fabs(fd) < lo * (ff * d2)); }
+  bool Inside(float fd, float d2) const {
+    const float scaled = ff * d2;
+    const float s = fd * std::fabs(fd);
+    if (s > hi * scaled) return true;   // clearly nearer the axis than the limit
+    if (s < lo * scaled) return false;  // clearly outside
+    const float mag = sqrtFF * std::sqrt(d2);
+    if (mag < 1e-15f) return true;      // a leaf at the nozzle: angle 0
+    const float a = std::acos(math::Clamp(fd / mag, -1.f, 1.f)) * 180.f / math::kPi;
+    return a < limitDeg;
+  }
+};
+}  // namespace
+
+void LeafBlower::SetLeafBlower(const std::vector<Ref<ParticleSystem>>& systems) {
+  SetUp(*this, systems);
+}
+void LeafBlower::SetLeafBlower(const std::vector<ParticleSystem*>& systems) {
+  SetUp(*this, systems);
+}
+
+void LeafBlower::OnUpdate() {
+  ToolManager* tm = ToolManager::Instance;
+  if (tm && tm->currentTool == ToolType::Blower)
+    if (CursorColorManager* cursor = CursorColorManager::Instance) cursor->SetGreenColor();
+  const bool blowing = tm && tm->isActionHeld && !tm->isBusy && !tm->isHoldingBag;
+  if (blowing) {
+    if (!_isBlowing) {
+      _isBlowing = true;
+      if (AudioManager* audio = AudioManager::Instance) audio->PlaySound(SoundType::Blow);
+    }
+  } else if (_isBlowing) {
+    _isBlowing = false;
+    if (AudioManager* audio = AudioManager::Instance) audio->StopSound(SoundType::Blow);
+  }
+  if (_isBlowing) BlowLeaves();
+}
+
+void LeafBlower::OnDisable() {
+  if (!_isBlowing) return;
+  _isBlowing = false;
+  if (AudioManager* audio = AudioManager::Instance) audio->StopSound(SoundType::Blow);
+}
+
+void LeafBlower::BlowLeaves() {
+  if (ToolManager* tm = ToolManager::Instance; tm && (tm->isBusy || tm->isHoldingBag)) return;
+  const Transform* nz = nozzle.Get();
+  if (!nz) return;
+  const Vec3 o = nz->Position();
+  const Vec3 f = nz->Forward();
+  const float R2 = blowRadius * blowRadius;
+  const float dt = Time::DeltaTime();
+  const ConeTest cone(f, blowAngle);
+  // Below 90 degrees a leaf clearly behind the nozzle's plane is outside: fd < -1e-15 means
+  // |f||d| >= 1e-15 too, so its angle is over 90 degrees by the exact rule as well.
+  const bool narrow = blowAngle < 90.f;
+  const Vec3 lift = math::kUp * liftForce;
+  for (size_t s = 0; s < leafSystems.size(); ++s) {
+    ParticleSystem* ps = leafSystems[s].Get();
+    if (!ps) continue;
+    std::vector<Particle>& buf = particlesArrays[s];
+    const int count = ps->GetParticles(buf.data(), static_cast<int>(buf.size()));
+    Particle* p = buf.data();
+    // First a tight pass (no calls) that keeps the leaves within reach and not clearly
+    // outside the cone; a cone narrower than a half space rejects everything behind the
+    // nozzle on one dot product. Then the exact test, the obstacle ray and the push for those.
+    int* cand = _candidates.data();
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+      const Vec3 d = p[i].position - o;
+      const float fd = glm::dot(f, d);
+      if (narrow && fd < -1e-15f) continue;
+      const float d2 = glm::dot(d, d);
+      if (d2 < R2 && cone.MaybeInside(fd, d2)) cand[n++] = i;
+    }
+    for (int c = 0; c < n; ++c) {
+      const int i = cand[c];
+      const Vec3 d = p[i].position - o;
+      const float d2 = glm::dot(d, d);
+      if (!cone.Inside(glm::dot(f, d), d2)) continue;
+      // Shielded when anything on the obstacle layers lies between the nozzle and a point
+      // just above the leaf (so the floor it rests on does not count).
+      const Vec3 m = p[i].position + math::kUp * 0.1f;
+      const Vec3 toM = m - o;
+      RaycastHit hit;
+      if (Physics::Raycast(o, toM, hit, math::Magnitude(toM), obstacleLayer)) continue;
+      const Vec3 h = math::Normalized(Vec3(d.x, 0.f, d.z));
+      const float k = 1.f - d2 / R2;
+      p[i].velocity += (h * blowForce + lift) * (k * dt);
+      ps->SetParticle(i, p[i]);  // the changed record goes back at once
+    }
+  }
+}
+
+}  // namespace ms
