@@ -74,8 +74,10 @@ void AudioManager::OnCreate() {
 }
 
 void AudioManager::OnDestroy() {
-  musicSub_.Reset();
-  sfxSub_.Reset();
+  if (Slider* s = boundMusic_.Get()) s->onValueChanged.Remove(musicSub_);
+  if (Slider* s = boundSfx_.Get()) s->onValueChanged.Remove(sfxSub_);
+  boundMusic_.Reset();
+  boundSfx_.Reset();
   if (Instance == this) Instance = nullptr;
 }
 
@@ -88,7 +90,6 @@ void AudioManager::InitAudio() {
 }
 
 void AudioManager::OnStart() {
-  started_ = true;
   const float musicVolume = Prefs::GetFloat(kMusicVolumeKey, defaultMusicVolume);
   if (AudioSource* m = _musicSource.Get()) m->volume = musicVolume;
   _currentSfxVolume = Prefs::GetFloat(kMasterVolumeKey, defaultSfxVolume);
@@ -105,13 +106,15 @@ void AudioManager::BindSliders() {
   if (!musicSlider) musicSlider = Ref<Slider>(find(kMusicSliderPath));
   if (!volumeSlider) volumeSlider = Ref<Slider>(find(kEffectsSliderPath));
   // The value is set before subscribing, so binding writes nothing back to the store.
-  if (Slider* s = musicSlider.Get(); s && !musicSub_.Active()) {
+  if (Slider* s = musicSlider.Get(); s && !boundMusic_) {
     s->SetValue(Prefs::GetFloat(kMusicVolumeKey, defaultMusicVolume));
-    musicSub_ = Subscription<float>(s->onValueChanged, [this](float v) { SetMusicVolume(v); });
+    boundMusic_ = Ref<Slider>(s);
+    musicSub_ = s->onValueChanged.Add([this](float v) { SetMusicVolume(v); });
   }
-  if (Slider* s = volumeSlider.Get(); s && !sfxSub_.Active()) {
+  if (Slider* s = volumeSlider.Get(); s && !boundSfx_) {
     s->SetValue(_currentSfxVolume);
-    sfxSub_ = Subscription<float>(s->onValueChanged, [this](float v) { SetSfxVolume(v); });
+    boundSfx_ = Ref<Slider>(s);
+    sfxSub_ = s->onValueChanged.Add([this](float v) { SetSfxVolume(v); });
   }
 }
 

@@ -97,8 +97,9 @@ class AudioManager : public Component {
   std::vector<Ref<AudioSource>> _sourcePool;
   std::array<int, kSoundTypeCount> played_{};
   std::array<int, kSoundTypeCount> stopped_{};
-  Subscription<float> musicSub_, sfxSub_;
-  bool started_ = false;
+  // The sliders bound, with their handler ids (a slider may be destroyed before the manager).
+  Ref<Slider> boundMusic_, boundSfx_;
+  SubscriptionId musicSub_ = 0, sfxSub_ = 0;
 };
 
 }  // namespace ms

@@ -230,6 +230,24 @@ TEST(AudioVolume, TheMenuSlidersAreBoundByPathAndWriteTheStore) {
   EXPECT_FLOAT_EQ(Prefs::GetFloat("MasterVolume", -1), 0.6f);
 }
 
+TEST(AudioVolume, SlidersDestroyedBeforeTheManagerLeaveNothingDangling) {
+  engine::World w;
+  GameObject* menu = CreateObject("Menu");
+  menu->AddComponent<Canvas>();
+  menu->AddComponent<Widget>();
+  GameObject* so = CreateObject("Effects", &menu->GetTransform());
+  so->AddComponent<Widget>();
+  so->AddComponent<Slider>();
+  auto* am = CreateObject("Audio")->AddComponent<AudioManager>();
+  Frames(w, 1);
+  ASSERT_TRUE(am->volumeSlider);
+  Destroy(menu);
+  Frames(w, 1);
+  EXPECT_FALSE(am->volumeSlider);
+  Destroy(&am->Object());
+  Frames(w, 1);  // under the sanitizers a stale handler removal would be caught here
+}
+
 TEST(AudioInstance, TheFirstManagerStaysAndALaterOneDestroysItsObject) {
   AudioRig rig;
   rig.Make({});
