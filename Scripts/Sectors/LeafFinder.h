@@ -5,7 +5,7 @@
 // changes no rule of the game. Re-evaluated ten times a second; markers are pooled.
 #include <vector>
 
-#include "platform/particles.h"
+#include "platform/math.h"
 #include "platform/scene.h"
 
 namespace ms {
@@ -36,7 +36,6 @@ class LeafFinder : public Component {
   GameObject* Marker(int i);
   std::vector<Ref<GameObject>> _pool;
   std::vector<Vec3> _targets;                 // leaf positions of the shown markers
-  std::vector<std::vector<Particle>> _buffers;  // one per leaf system, reused
   Ref<Sector> _shownSector;
   int _shownCount = 0;
   float _timer = 0;

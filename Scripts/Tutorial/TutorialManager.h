@@ -65,6 +65,7 @@ class TutorialManager : public Component {
   bool _initDone = false;
   Ref<LevelDescriptor> _boundLevel;
   bool _bound = false;            // bound at least once (a level may be absent)
+  RoutineId _turn = 0;            // the view turn under way, if any
 };
 
 }  // namespace ms

@@ -1,0 +1,283 @@
+// Panels and guidance: the sector progress panels of the HUD, the sector list, the respawn
+// confirmation, the sector-complete panel, the menu (language, volumes, privacy), the
+// tutorial of the first level and the leaf finder; their templates and dump sections.
+#include <string>
+
+#include "Scripts/Audio/AudioManager.h"
+#include "Scripts/LocalizationChanges.h"
+#include "Scripts/Scenes/GuidanceTemplates.h"
+#include "Scripts/Scenes/MainScene.h"
+#include "Scripts/Sectors/LeafFinder.h"
+#include "Scripts/Sectors/Sector.h"
+#include "Scripts/Sectors/SectorUIManager.h"
+#include "Scripts/Sectors/SectorUIPanel.h"
+#include "Scripts/Sectors/SectorsManager.h"
+#include "Scripts/Services/ConsentController.h"
+#include "Scripts/Tutorial/TutorialManager.h"
+#include "Scripts/UI/RefreshPanel.h"
+#include "Scripts/UI/ScrollSectorsController.h"
+#include "Scripts/UI/SectorCompletePanel.h"
+#include "Scripts/UI/UIMenuPanel.h"
+#include "Scripts/UI/WidgetFactory.h"
+#include "platform/debug.h"
+#include "platform/localization.h"
+
+namespace ms {
+
+namespace {
+
+using ui::Place;
+
+// A widget placed by explicit anchors, pivot, position and size.
+Place PlaceBy(Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 pos, Vec2 size) {
+  return Place{anchorMin, anchorMax, pivot, pos, size};
+}
+
+// A modal panel: its own root canvas with a shade over the game and a light window.
+GameObject* MakeModal(const std::string& name, int sortOrder, Vec2 windowSize, const std::string& title) {
+  GameObject* root = ui::MakeCanvas(name, sortOrder);
+  root->AddComponent<Image>()->color = ui::colors::kShade;
+  Transform& rt = root->GetTransform();
+  ui::MakePanel(rt, "_Window", Place::At(Vec2(0.5f), Vec2(0), windowSize), ui::colors::kPanelLight, 36);
+  if (!title.empty())
+    ui::MakeLocalizedLabel(rt, "_Title", Place::At(Vec2(0.5f), Vec2(0, windowSize.y * 0.5f - 60), Vec2(windowSize.x - 160, 80)),
+                           title, 54, ui::colors::kTextDark)
+        ->bold = true;
+  return root;
+}
+
+// The close button in a modal window's top right corner.
+Button* MakeClose(Transform& rt, Vec2 windowSize, std::function<void()> onClick) {
+  return ui::MakeButton(rt, "Close",
+                        Place::At(Vec2(0.5f), Vec2(windowSize.x * 0.5f - 50, windowSize.y * 0.5f - 50),
+                                  Vec2(84, 84)),
+                        "X", ui::colors::kRed, std::move(onClick), 44);
+}
+
+LeafFinder* BuildSectorPanels(MainScene& s) {
+  Transform& hud = s.hud->GetTransform();
+  GameObject* container = ui::MakeGroup(
+      hud, "SectorPanels", PlaceBy(Vec2(0.5f, 1), Vec2(0.5f, 1), Vec2(0.5f, 1), Vec2(0, -24), Vec2(640, 700)));
+  container->AddComponent<ScrollContent>()->spacing = 12;
+  auto* manager = ManagerObject(s, "SectorUIManager")->AddComponent<SectorUIManager>();
+  manager->panelsContainer = &container->GetTransform();
+  manager->panelPrefab = LoadTemplate(kSectorPanelTemplate);
+  return ManagerObject(s, "LeafFinder")->AddComponent<LeafFinder>();
+}
+
+ScrollSectorsController* BuildSectorList(MainScene& s) {
+  const Vec2 win(960, 800);
+  GameObject* root = MakeModal("SectorList", 20, win, "Sectors");
+  Transform& rt = root->GetTransform();
+  Text* counter = ui::MakeLabel(rt, "Counter", Place::At(Vec2(0.5f), Vec2(0, win.y * 0.5f - 130), Vec2(400, 60)),
+                                "0/0", 44, ui::colors::kAccent);
+  counter->bold = true;
+  GameObject* rows = ui::MakeGroup(rt, "Rows", Place::At(Vec2(0.5f), Vec2(0, -70), Vec2(860, 580)));
+  rows->AddComponent<ScrollContent>()->spacing = 10;
+
+  auto* list = ManagerObject(s, "ScrollSectorsController")->AddComponent<ScrollSectorsController>();
+  list->SectorForScrollPrefab = LoadTemplate(kSectorRowTemplate);
+  list->contentPanel = &rows->GetTransform();
+  list->_sectorsPanel = root;
+  list->_counter = counter;
+  Ref<ScrollSectorsController> ref(list);
+  MakeClose(rt, win, [ref] {
+    if (ref) ref->Close();
+  });
+  root->SetActive(false);
+
+  GameObject* group = ui::MakeGroup(s.hud->GetTransform(), "Sectors",
+                                    Place::At(Vec2(1, 1), Vec2(-200, -40), Vec2(110, 110)));
+  Button* open = ui::MakeButton(group->GetTransform(), "Open", Place::Fill(0), "", ui::colors::kAccent, [ref] {
+    if (ref) ref->Open();
+  });
+  ui::MakeIcon(open->Object().GetTransform(), "_Icon", Place::Fill(18), "list");
+  return list;
+}
+
+RefreshPanel* BuildRespawnPanel(MainScene& s) {
+  const Vec2 win(820, 480);
+  GameObject* root = MakeModal("RespawnPanel", 25, win, "RespawnTitle");
+  Transform& rt = root->GetTransform();
+  ui::MakeLocalizedLabel(rt, "_Info", Place::At(Vec2(0.5f), Vec2(0, 40), Vec2(720, 110)), "RespawnInfo", 36,
+                         ui::colors::kTextDark);
+  auto* panel = ManagerObject(s, "RefreshPanel")->AddComponent<RefreshPanel>();
+  Ref<RefreshPanel> ref(panel);
+  const Place confirmPlace = Place::At(Vec2(0.5f), Vec2(0, -120), Vec2(380, 110));
+  Button* confirm = ui::MakeButton(rt, "Confirm", confirmPlace, "", ui::colors::kGreen, [ref] {
+    if (ref) ref->ConfirmRefresh();
+  });
+  // The caption and the timer lie over the confirm button (texts take no clicks).
+  Text* caption = ui::MakeLocalizedLabel(rt, "Caption", confirmPlace, "Respawn", 44);
+  caption->bold = true;
+  Text* timer = ui::MakeLabel(rt, "Timer", confirmPlace, "00:00", 48);
+  timer->bold = true;
+  timer->Object().SetActive(false);
+  MakeClose(rt, win, [ref] {
+    if (ref) ref->HidePanel();
+  });
+  panel->panelObject = root;
+  panel->confirmButton = confirm;
+  panel->buttonTextObj = &caption->Object();
+  panel->timerText = timer;
+  return panel;
+}
+
+SectorCompletePanel* BuildSectorCompletePanel(MainScene& s) {
+  const Vec2 win(820, 520);
+  GameObject* root = MakeModal("SectorComplete", 30, win, "");
+  Transform& rt = root->GetTransform();
+  ui::MakeIcon(rt, "_Star", Place::At(Vec2(0.5f), Vec2(0, 150), Vec2(120, 120)), "star", ui::colors::kGold);
+  Text* title = ui::MakeLocalizedLabel(rt, "Title", Place::At(Vec2(0.5f), Vec2(0, 30), Vec2(740, 90)),
+                                       "SectorCompleteTitle", 50, ui::colors::kTextDark);
+  title->bold = true;
+  Text* reward = ui::MakeLocalizedLabel(rt, "Reward", Place::At(Vec2(0.5f), Vec2(0, -70), Vec2(740, 80)), "", 42,
+                                        ui::colors::kAccent);
+  auto* panel = ManagerObject(s, "SectorCompletePanel")->AddComponent<SectorCompletePanel>();
+  Ref<SectorCompletePanel> ref(panel);
+  MakeClose(rt, win, [ref] {
+    if (ref) ref->CloseSector();
+  });
+  panel->panel = root;
+  panel->_sectorName = title->Object().GetComponent<LocalizationParams>();
+  panel->_reward = reward->Object().GetComponent<Localize>();
+  panel->_rewardLPM = reward->Object().GetComponent<LocalizationParams>();
+  return panel;
+}
+
+void BuildMenu(MainScene& s) {
+  const Vec2 win(900, 860);
+  GameObject* root = MakeModal("Menu", 40, win, "Menu");
+  Transform& rt = root->GetTransform();
+  auto* menu = ManagerObject(s, "UIMenuPanel")->AddComponent<UIMenuPanel>();
+  menu->_panelMenu = root;
+  Ref<UIMenuPanel> menuRef(menu);
+
+  // One labelled line of the menu, `y` from the window's centre.
+  auto label = [&](const char* name, const char* term, float y) {
+    ui::MakeLocalizedLabel(rt, name, Place::At(Vec2(0.5f), Vec2(-220, y), Vec2(340, 70)), term, 40,
+                           ui::colors::kTextDark, TextAlign::Left);
+  };
+  const Place control = Place::At(Vec2(0.5f), Vec2(180, 0), Vec2(400, 90));
+  auto at = [&](float y) {
+    Place p = control;
+    p.pos.y = y;
+    return p;
+  };
+
+  label("_LanguageLabel", "Language", 230);
+  auto* lang = ManagerObject(s, "LocalizationChanges")->AddComponent<LocalizationChanges>();
+  Ref<LocalizationChanges> langRef(lang);
+  Button* language = ui::MakeButton(rt, "Language", at(230), "", ui::colors::kAccent, [langRef] {
+    if (langRef) langRef->ChangeLacalize();
+  });
+  lang->_langText = ui::MakeLabel(language->Object().GetTransform(), "Caption", Place::Fill(8), "", 38);
+
+  label("_MusicLabel", "Music", 110);
+  Slider* music = ui::MakeSlider(rt, "Music", at(110), 0, 1, ui::colors::kGreen, true);
+  music->Object().GetComponent<Widget>()->sizeDelta.y = 40;
+  label("_EffectsLabel", "Effects", -10);
+  Slider* effects = ui::MakeSlider(rt, "Effects", at(-10), 0, 1, ui::colors::kGreen, true);
+  effects->Object().GetComponent<Widget>()->sizeDelta.y = 40;
+  // The audio manager binds the two volumes to these sliders on its start.
+  if (auto* audio = FindObjectOfType<AudioManager>(true)) {
+    audio->musicSlider = music;
+    audio->volumeSlider = effects;
+  }
+
+  Button* privacy = ui::MakeButton(rt, "Privacy", Place::At(Vec2(0.5f), Vec2(0, -150), Vec2(480, 96)), "",
+                                   ui::colors::kGreen, nullptr);
+  ui::MakeLocalizedLabel(privacy->Object().GetTransform(), "Caption", Place::Fill(8), "Privacy", 38);
+  // The consent controller binds the privacy button on its start.
+  if (auto* consent = FindObjectOfType<ConsentController>(true)) consent->privacyButton = privacy;
+
+  MakeClose(rt, win, [menuRef] {
+    if (menuRef) menuRef->OpenPanel(false);
+  });
+  root->SetActive(false);
+
+  GameObject* group = ui::MakeGroup(s.hud->GetTransform(), "Menu",
+                                    Place::At(Vec2(1, 1), Vec2(-60, -40), Vec2(110, 110)));
+  Button* open = ui::MakeButton(group->GetTransform(), "Open", Place::Fill(0), "", ui::colors::kPanel,
+                                [menuRef] {
+                                  if (menuRef) menuRef->OpenPanel(true);
+                                });
+  ui::MakeIcon(open->Object().GetTransform(), "_Icon", Place::Fill(18), "gear");
+}
+
+const char* SectorNameOf(Sector* sector) {
+  const SectorData* d = sector ? sector->GetSectorData() : nullptr;
+  return d ? d->SectorName().c_str() : "";
+}
+
+void RegisterGuidanceDump(TutorialManager* tutorial, LeafFinder* finder) {
+  Debug::RegisterDumpSection(
+      "tutorial",
+      [] {
+        TutorialManager* t = TutorialManager::Instance;
+        if (!t) return Json(nullptr);
+        return Json{{"ended", t->IsTutorEnd},
+                    {"counter", t->leafCounter},
+                    {"wallVisible", t->WallVisible()},
+                    {"text", t->_leafText ? Json(t->_leafText->text) : Json(nullptr)},
+                    {"started", t->Started()}};
+      },
+      tutorial);
+  Ref<LeafFinder> f(finder);
+  Debug::RegisterDumpSection(
+      "leafFinder",
+      [f] {
+        if (!f || !f->ShownSector()) return Json(nullptr);
+        return Json{{"sector", SectorNameOf(f->ShownSector())}, {"count", f->ShownCount()}};
+      },
+      finder);
+  Debug::RegisterDumpSection("sectorPanels", [] {
+    SectorUIManager* m = SectorUIManager::Instance;
+    if (!m) return Json(nullptr);
+    Json panels = Json::array();
+    for (const auto& [sector, panel] : m->_sectorPanels) {
+      if (!panel) continue;
+      const GameObject* button = panel->autoCompleteButton.Get();
+      panels.push_back(Json{{"sector", SectorNameOf(sector.Get())},
+                            {"visible", panel->Object().ActiveSelf()},
+                            {"physical", panel->IsPhysicalSector()},
+                            {"timer", panel->timer},
+                            {"respawn", button && button->ActiveSelf()},
+                            {"wobbling", panel->IsWobbling()}});
+    }
+    Sector* current = m->CurrentPhysicalSector();
+    return Json{{"current", current ? Json(SectorNameOf(current)) : Json(nullptr)},
+                {"panels", std::move(panels)}};
+  });
+  Debug::RegisterDumpSection("respawn", [] {
+    RefreshPanel* r = RefreshPanel::Instance;
+    if (!r) return Json(nullptr);
+    return Json{{"cooldown", r->_currentCooldown},
+                {"target", r->_targetSector ? Json(SectorNameOf(r->_targetSector.Get())) : Json(nullptr)}};
+  });
+  Debug::RegisterDumpSection("sectorList", [] {
+    ScrollSectorsController* c = ScrollSectorsController::Inctance;
+    if (!c) return Json(nullptr);
+    return Json{{"completed", c->sectorsProgress}, {"rows", c->_sectorForScrolls.size()}};
+  });
+  Debug::RegisterDumpSection("language", [] {
+    return Json(Localization::SourcesLoaded() ? Json(Localization::CurrentLanguage()) : Json(nullptr));
+  });
+}
+
+}  // namespace
+
+void BuildGuidance(MainScene& s) {
+  RegisterGuidanceTemplates();
+  LeafFinder* finder = BuildSectorPanels(s);
+  ScrollSectorsController* list = BuildSectorList(s);
+  BuildRespawnPanel(s);
+  BuildSectorCompletePanel(s);
+  BuildMenu(s);
+  // The sector manager hands its sectors to the list when a level is set up.
+  if (auto* sectors = FindObjectOfType<SectorsManager>(true)) sectors->sectorsController = list;
+  auto* tutorial = ManagerObject(s, "TutorialManager")->AddComponent<TutorialManager>();
+  RegisterGuidanceDump(tutorial, finder);
+}
+
+}  // namespace ms
