@@ -1,5 +1,7 @@
 // The game's entry: the scenes it registers on the current world. The program calls
 // RegisterGame() once, before it loads the first scene.
+#include "Scripts/GameLayers.h"
+#include "Scripts/Levels/LevelContent.h"
 #include "Scripts/Scenes/MainScene.h"
 #include "Scripts/Services/Init.h"
 #include "Scripts/UI/WidgetFactory.h"
@@ -24,6 +26,8 @@ void BuildFirstScene() {
 }  // namespace
 
 void RegisterGame() {
+  RegisterGameLayers();
+  RegisterFlowContentTypes();
   RegisterFixedWidgetPaths();
   RegisterScene("First", BuildFirstScene);
   RegisterScene("Main", BuildMainScene);

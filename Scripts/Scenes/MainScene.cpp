@@ -14,6 +14,7 @@ void BuildMainScene() {
   s.managers = CreateObject("Managers");
   s.hud = ui::MakeCanvas("HUD", 0);
   ManagerObject(s, "GameManager")->AddComponent<GameManager>();
+  BuildFlow(s);
   // Each part adds its line here, in this order: player and tools, economy, flow,
   // progression, guidance.
 }

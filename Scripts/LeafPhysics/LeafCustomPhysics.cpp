@@ -1,0 +1,81 @@
+#include "Scripts/LeafPhysics/LeafCustomPhysics.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/random.h"
+
+namespace ms {
+
+namespace {
+constexpr std::uint8_t kCollectedAlpha = 254;
+constexpr float kRestSqrSpeed = 0.000001f;
+
+bool Moving(const Particle& p) {
+  return p.startColor.a != kCollectedAlpha && math::SqrMagnitude(p.velocity) > kRestSqrSpeed;
+}
+}  // namespace
+
+void LeafCustomPhysics::OnStart() {
+  if (ParticleSystem* ps = leafSystem.Get())
+    particles.resize(static_cast<size_t>(std::max(ps->MaxParticles(), 0)));
+}
+
+void LeafCustomPhysics::OnAfterUpdate() { Step(Time::DeltaTime()); }
+
+void LeafCustomPhysics::Step(float dt) {
+  ParticleSystem* ps = leafSystem.Get();
+  if (!ps) return;
+  // Leaves at rest and taken leaves are passed over: look at the live records in place first
+  // and copy out only when one of them moves (a colour test and a velocity read per leaf).
+  const std::vector<Particle>& live = ps->Live();
+  const size_t n = live.size();
+  size_t first = 0;
+  while (first < n && !Moving(live[first])) ++first;
+  if (first == n) return;
+  if (particles.size() < n) particles.resize(std::max(n, static_cast<size_t>(ps->MaxParticles())));
+  ps->GetParticles(particles.data(), static_cast<int>(n));
+
+  const Vec3 up = math::kUp;
+  for (size_t i = first; i < n; ++i) {
+    Particle& p = particles[i];
+    if (!Moving(p)) continue;
+    const Vec3 v = p.velocity;
+    float vy = v.y - gravity * dt;
+    const float k = math::Clamp01(1.f - drag * dt);
+    float hx = v.x * k;
+    float hz = v.z * k;
+
+    if (hx * hx + hz * hz > 0.001f) {
+      const float s = std::sqrt(hx * hx + hz * hz);
+      const Vec3 dir = s > 0.00001f ? Vec3(hx / s, 0, hz / s) : Vec3(0);
+      RaycastHit wall;
+      if (Physics::Raycast(p.position + up * 0.1f, dir, wall, s * dt + 0.2f, groundLayer)) {
+        p.position = Vec3(wall.point.x + wall.normal.x * 0.05f, p.position.y,
+                          wall.point.z + wall.normal.z * 0.05f);
+        const float d = -2.f * (hx * wall.normal.x + hz * wall.normal.z);
+        hx = (hx + wall.normal.x * d) * 0.4f;
+        hz = (hz + wall.normal.z * d) * 0.4f;
+        if (vy > 0) vy *= 0.3f;
+      }
+    }
+
+    RaycastHit ground;
+    if (Physics::Raycast(p.position + up * 0.1f, -up, ground, 1.f, groundLayer) &&
+        (ground.distance - 0.1f) <= std::fabs(vy * dt) + 0.02f) {
+      const float r = Random::Range(0.01f, 0.08f);
+      p.position = ground.point + ground.normal * r;
+      if (hx * hx + hz * hz < 0.02f) {
+        hx = 0;
+        hz = 0;
+        vy = 0;
+      } else {
+        vy = 0;
+      }
+    }
+    p.velocity = Vec3(hx, vy, hz);
+  }
+  ps->SetParticles(particles.data(), static_cast<int>(n));
+}
+
+}  // namespace ms

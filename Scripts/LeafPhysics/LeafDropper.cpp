@@ -1,0 +1,55 @@
+#include "Scripts/LeafPhysics/LeafDropper.h"
+
+#include <algorithm>
+
+#include "platform/random.h"
+
+namespace ms {
+
+LeafDropper* LeafDropper::Instance = nullptr;
+
+void LeafDropper::OnCreate() { Instance = this; }
+void LeafDropper::OnDestroy() {
+  if (Instance == this) Instance = nullptr;
+}
+
+void LeafDropper::SetLeafDropper(const std::vector<Ref<ParticleSystem>>& particleSystems,
+                                 float height, bool isFromData) {
+  const float h = isFromData ? raycastFromData : (height == 0 ? raycastBase : height);
+  raycastTemp = h;
+  leafsSystem = particleSystems;
+  StartRoutine(Drop(h));
+}
+
+Routine LeafDropper::Drop(float hight) {
+  co_await EndOfFrame();
+  co_await WaitSeconds(0.5);
+  // The systems held now (a later SetLeafDropper may have replaced them).
+  const std::vector<Ref<ParticleSystem>> systems = leafsSystem;
+  for (const Ref<ParticleSystem>& s : systems) DropLeavesToGround(s.Get(), hight);
+}
+
+void LeafDropper::DropLeavesToGround(ParticleSystem* leafSystem, float hight) {
+  if (!leafSystem) return;
+  if (hight == 0) hight = raycastBase;
+  raycastTemp = hight;
+  const size_t cap = static_cast<size_t>(std::max(leafSystem->MaxParticles(), 0));
+  if (_buffer.size() < cap) _buffer.resize(cap);
+  const int n = leafSystem->GetParticles(_buffer.data(), static_cast<int>(cap));
+  if (n == 0) return;
+  const Vec3 down = -math::kUp;
+  for (int i = 0; i < n; ++i) {
+    Particle& p = _buffer[static_cast<size_t>(i)];
+    RaycastHit hit;
+    if (!Physics::Raycast(p.position + math::kUp * raycastTemp, down, hit, 2 * raycastTemp,
+                          groundLayer))
+      continue;
+    const float r = Random::Range(0.01f, 0.02f);
+    p.position = hit.point + hit.normal * r;
+    const Quat surface = math::FromToRotation(math::kUp, hit.normal);
+    p.rotation3D = math::EulerAngles(surface * math::Euler(p.rotation3D));
+  }
+  leafSystem->SetParticles(_buffer.data(), n);
+}
+
+}  // namespace ms

@@ -1,0 +1,239 @@
+#include "Scripts/Save/SaveManager.h"
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "Scripts/Levels/LevelDescriptor.h"
+#include "Scripts/Levels/LevelManager.h"
+#include "Scripts/Money/MoneyManager.h"
+#include "Scripts/Money/MoneyUI.h"
+#include "Scripts/Sectors/RewardManager.h"
+#include "Scripts/Sectors/Sector.h"
+#include "Scripts/Tools/Bag/BagManager.h"
+#include "Scripts/Tools/Bag/DroppedBag.h"
+#include "Scripts/Tools/StationaryVacuum/StationaryVacuum.h"
+#include "Scripts/Tools/Hand/HandUpgradeManager.h"
+#include "Scripts/Tools/LeafBlower/BlowerUpgradeManager.h"
+#include "Scripts/Tools/Rake/RakeUpgradeManager.h"
+#include "Scripts/Tools/ToolManager.h"
+#include "platform/app.h"
+#include "platform/prefs.h"
+
+namespace ms {
+
+SaveManager* SaveManager::Instance = nullptr;
+
+namespace {
+// Without a level manager nothing bounds the level numbers but sense.
+constexpr int kUnknownTotalLevels = 1000;
+}  // namespace
+
+void SaveManager::OnCreate() { Instance = this; }
+
+void SaveManager::OnStart() {
+  StartUp();
+  // Closing the game or sending it to the background saves what changed since the last save.
+  _quitSub = Application::Quitting().Add([this] { SaveGame(); });
+  _backgroundSub = Application::EnteringBackground().Add([this] { SaveGame(); });
+  _subscribed = true;
+}
+
+void SaveManager::OnDestroy() {
+  if (_subscribed) {
+    Application::Quitting().Remove(_quitSub);
+    Application::EnteringBackground().Remove(_backgroundSub);
+    _subscribed = false;
+  }
+  if (Instance == this) Instance = nullptr;
+}
+
+void SaveManager::StartUp() {
+  LoadGame();
+  GameSaveData& d = Data;
+  LevelManager* lm = LevelManager::Instance;
+  if (d.highestReachedLevel < d.currentLevelIndex) d.highestReachedLevel = d.currentLevelIndex;
+  bool isFromData;
+  if (d.highestReachedLevel >= 2 && !d.fixApplied_Level2) {
+    d.fixApplied_Level2 = true;
+    d.currentLevelIndex = 2;
+    if (lm) lm->currentLevelIndex = 2;
+    d.levelData = LevelSaveData{};
+    d.levelData.levelIndex = 2;
+    SaveGame();
+    isFromData = true;
+  } else if (lm && d.highestReachedLevel > d.currentLevelIndex &&
+             d.highestReachedLevel <= lm->totalLevels) {
+    d.currentLevelIndex = d.highestReachedLevel;
+    lm->currentLevelIndex = d.highestReachedLevel;
+    d.levelData = LevelSaveData{};
+    d.levelData.levelIndex = d.highestReachedLevel;
+    SaveGame();
+    isFromData = false;
+  } else {
+    isFromData = true;
+  }
+  if (RewardManager::Instance) RewardManager::Instance->RecalculatePastRewards(d.currentLevelIndex);
+  if (lm) lm->LoadLevel(d.currentLevelIndex, isFromData);
+  StartRoutine(AutoSaveRoutine());
+}
+
+void SaveManager::LoadGame() {
+  _storedText.clear();
+  _storedTextFaulty = false;
+  _savedSinceLoad = false;
+  if (Prefs::HasKey(SAVE_KEY)) {
+    // A value kept under another type than text is not a record either.
+    static const std::string kNotText = "\x01not a text";
+    std::string text = Prefs::GetString(SAVE_KEY, kNotText);
+    if (text == kNotText) text.clear();
+    const int total = LevelManager::Instance ? LevelManager::Instance->totalLevels : kUnknownTotalLevels;
+    SaveText::ReadReport report;
+    Data = SaveText::Read(text, total, report);
+    _storedText = std::move(text);
+    if (!report.Sound()) {
+      _storedTextFaulty = true;
+      KeepBadTextAside();
+      std::cerr << "save record \"" << SAVE_KEY << "\": " << report.Summary()
+                << "; the sound fields are kept, the rest start from defaults"
+                << (_badCopyPath.empty() ? std::string() : "; the stored text is kept as " + _badCopyPath)
+                << std::endl;
+    }
+  } else {
+    Data = GameSaveData{};
+  }
+
+  if (MoneyManager* money = MoneyManager::Instance) money->currentCoins = Data.currentCoins;
+  if (BagManager* bag = BagManager::Instance) {
+    bag->currentLeaves = Data.bagCurrentLeaves;
+    bag->currentUpgradeLevel = Data.bagUpgradeLevel;
+    bag->SetUpBag();
+  }
+  if (ToolManager* tools = ToolManager::Instance) {
+    tools->isRakeUnlocked = Data.isRakeUnlocked;
+    tools->isBlowerUnlocked = Data.isBlowerUnlocked;
+  }
+  if (HandUpgradeManager* hand = HandUpgradeManager::Instance) {
+    hand->autoClickLevel = Data.handAutoClickLvl;
+    hand->leavesPerClickLevel = Data.handLeavesLvl;
+    hand->cooldownLevel = Data.handCooldownLvl;
+    hand->radiusLevel = Data.handRadiusLvl;
+    hand->rangeLevel = Data.handRangeLvl;
+    hand->ApplyAllStats();
+  }
+  if (RakeUpgradeManager* rake = RakeUpgradeManager::Instance) {
+    rake->radiusLevel = Data.rakeRadiusLvl;
+    rake->forceLevel = Data.rakeForceLvl;
+    rake->distanceLevel = Data.rakeDistanceLvl;
+    rake->ApplyAllStats();
+  }
+  if (BlowerUpgradeManager* blower = BlowerUpgradeManager::Instance) {
+    blower->forceLevel = Data.blowerForceLvl;
+    blower->radiusLevel = Data.blowerRadiusLvl;
+    blower->angleLevel = Data.blowerAngleLvl;
+    blower->ApplyAllStats();
+  }
+  if (MoneyManager* money = MoneyManager::Instance) {
+    money->OnMoneyChanged.Raise(money->currentCoins);
+    if (MoneyUI* ui = money->moneyUI.Get()) ui->ForceUpdateTotal(Data.currentCoins);
+  }
+}
+
+void SaveManager::KeepBadTextAside() {
+  if (!_badCopyPath.empty() || _storedText.empty()) return;
+  const std::string& dir = Prefs::DataDir();
+  if (dir.empty()) return;  // an in-memory store: nothing on disk to lose
+  namespace fs = std::filesystem;
+  const std::string stamp = std::to_string(static_cast<long long>(std::time(nullptr)));
+  fs::path path = fs::path(dir) / (std::string(SAVE_KEY) + ".bad-" + stamp + ".json");
+  std::error_code ec;
+  for (int n = 1; fs::exists(path, ec); ++n)
+    path = fs::path(dir) / (std::string(SAVE_KEY) + ".bad-" + stamp + "-" + std::to_string(n) + ".json");
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << _storedText;
+  out.close();
+  if (!out) {
+    std::cerr << "save record \"" << SAVE_KEY << "\": could not keep the faulty stored text as "
+              << path.string() << std::endl;
+    return;
+  }
+  _badCopyPath = path.string();
+}
+
+void SaveManager::ReportStoredRecordFault(const std::string& what) {
+  if (!_savedSinceLoad && !_storedText.empty()) KeepBadTextAside();
+  std::cerr << "save record \"" << SAVE_KEY << "\": " << what
+            << (_badCopyPath.empty() ? std::string() : "; the stored text is kept as " + _badCopyPath)
+            << std::endl;
+}
+
+Routine SaveManager::AutoSaveRoutine() {
+  for (;;) {
+    co_await WaitSeconds(autoSaveInterval);
+    SaveGame();
+  }
+}
+
+void SaveManager::SaveGame() {
+  GameSaveData& d = Data;
+  if (LevelManager* lm = LevelManager::Instance) d.currentLevelIndex = lm->currentLevelIndex;
+  if (MoneyManager* money = MoneyManager::Instance) d.currentCoins = money->currentCoins;
+  if (BagManager* bag = BagManager::Instance) {
+    d.bagCurrentLeaves = bag->currentLeaves;
+    d.bagUpgradeLevel = bag->currentUpgradeLevel;
+  }
+  if (ToolManager* tools = ToolManager::Instance) {
+    d.isRakeUnlocked = tools->isRakeUnlocked;
+    d.isBlowerUnlocked = tools->isBlowerUnlocked;
+  }
+  if (const HandUpgradeManager* hand = HandUpgradeManager::Instance) {
+    d.handAutoClickLvl = hand->autoClickLevel;
+    d.handLeavesLvl = hand->leavesPerClickLevel;
+    d.handCooldownLvl = hand->cooldownLevel;
+    d.handRadiusLvl = hand->radiusLevel;
+    d.handRangeLvl = hand->rangeLevel;
+  }
+  if (const RakeUpgradeManager* rake = RakeUpgradeManager::Instance) {
+    d.rakeRadiusLvl = rake->radiusLevel;
+    d.rakeForceLvl = rake->forceLevel;
+    d.rakeDistanceLvl = rake->distanceLevel;
+  }
+  if (const BlowerUpgradeManager* blower = BlowerUpgradeManager::Instance) {
+    d.blowerForceLvl = blower->forceLevel;
+    d.blowerRadiusLvl = blower->radiusLevel;
+    d.blowerAngleLvl = blower->angleLevel;
+  }
+
+  LevelDescriptor* level = LevelDescriptor::Current;
+  if (level && level->Object().ActiveInHierarchy() && !level->Object().IsBeingDestroyed()) {
+    LevelSaveData& l = d.levelData;
+    l.levelIndex = d.currentLevelIndex;
+    l.sectors.clear();
+    l.droppedBags.clear();
+    if (BagManager* bag = BagManager::Instance) {
+      for (const Ref<DroppedBag>& r : bag->activeDroppedBags) {
+        DroppedBag* b = r.Get();
+        // A bag already sold (being destroyed at the end of this frame) is not kept.
+        if (!b || b->Object().IsBeingDestroyed()) continue;
+        const Transform& t = b->GetTransform();
+        l.droppedBags.push_back({t.Position(), t.Rotation(), b->leafCount});
+      }
+    }
+    l.vacuumsPurchased.assign(level->stationaryVacuums.size(), false);
+    for (size_t i = 0; i < level->stationaryVacuums.size(); ++i)
+      if (StationaryVacuum* v = level->stationaryVacuums[i].Get()) l.vacuumsPurchased[i] = v->isPurchased;
+    for (const Ref<Sector>& s : level->sectors)
+      if (Sector* sector = s.Get()) l.sectors.push_back(sector->GetSectorSaveData());
+  }
+
+  Prefs::SetString(SAVE_KEY, SaveText::Write(d));
+  Prefs::Save();
+  _savedSinceLoad = true;
+  _storedText.clear();
+  _storedText.shrink_to_fit();
+  ++_saveCount;
+}
+
+}  // namespace ms

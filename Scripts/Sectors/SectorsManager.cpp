@@ -1,0 +1,68 @@
+#include "Scripts/Sectors/SectorsManager.h"
+
+#include "Scripts/Levels/LevelCompleteUI.h"
+#include "Scripts/Sectors/Sector.h"
+#include "Scripts/UI/ScrollSectorsController.h"
+
+namespace ms {
+
+SectorsManager* SectorsManager::Instance = nullptr;
+
+namespace {
+constexpr float kCompletionTestAfter = 2.f;
+constexpr float kCleanProgress = 0.9999f;
+}  // namespace
+
+void SectorsManager::OnCreate() { Instance = this; }
+void SectorsManager::OnDestroy() {
+  if (Instance == this) Instance = nullptr;
+}
+
+void SectorsManager::SetupSectors(const std::vector<Ref<Sector>>& newSectors, float heigh) {
+  _sectors = newSectors;
+  Height = heigh;
+  _allParticles.clear();
+  if (ScrollSectorsController* list = sectorsController.Get()) list->SetSectors(newSectors);
+  _isLevelCompleted = false;
+  _lifeTime = 0;
+  CombineAllParticles();
+}
+
+void SectorsManager::CombineAllParticles() {
+  for (const Ref<Sector>& s : _sectors) {
+    Sector* sector = s.Get();
+    if (!sector) continue;
+    for (const Ref<ParticleSystem>& ps : sector->GetParticles())
+      if (ps) _allParticles.push_back(ps);
+  }
+}
+
+void SectorsManager::OnUpdate() { UpdateCompletion(Time::DeltaTime()); }
+
+void SectorsManager::UpdateCompletion(float dt) {
+  if (_isLevelCompleted || _sectors.empty()) return;
+  _lifeTime += dt;
+  if (_lifeTime < kCompletionTestAfter) return;
+  for (const Ref<Sector>& s : _sectors) {
+    Sector* sector = s.Get();
+    // A sector gone with its level is not a clean one: wait for the next SetupSectors.
+    if (!sector || sector->GetCollectionProgress() < kCleanProgress) return;
+  }
+  _isLevelCompleted = true;
+  if (LevelCompleteUI* ui = LevelCompleteUI::Instance) ui->StartRoutine(ui->ShowPanelDelay());
+}
+
+void SectorsManager::TestCompleteLevel() {
+  particlesArrays.assign(_allParticles.size(), {});
+  for (size_t i = 0; i < _allParticles.size(); ++i) {
+    ParticleSystem* ps = _allParticles[i].Get();
+    if (!ps) continue;
+    auto& buf = particlesArrays[i];
+    buf.resize(static_cast<size_t>(ps->MaxParticles() > 0 ? ps->MaxParticles() : 0));
+    const int n = ps->GetParticles(buf.data(), static_cast<int>(buf.size()));
+    for (int k = 0; k < n; ++k) buf[static_cast<size_t>(k)].remainingLifetime = -1;
+    ps->SetParticles(buf.data(), n);
+  }
+}
+
+}  // namespace ms

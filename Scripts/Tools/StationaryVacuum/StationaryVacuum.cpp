@@ -1,0 +1,102 @@
+#include "Scripts/Tools/StationaryVacuum/StationaryVacuum.h"
+
+#include <algorithm>
+
+#include "Scripts/Money/MoneyManager.h"
+
+namespace ms {
+
+namespace {
+constexpr std::uint8_t kCollectedAlpha = 254;
+}
+
+void StationaryVacuum::SetUpVacuum(const std::vector<Ref<ParticleSystem>>& systems) {
+  leafSystems = systems;
+  if (systems.empty()) return;
+  particlesArrays.assign(systems.size(), {});
+  aliveCounts.assign(systems.size(), 0);
+  _changed.assign(systems.size(), 0);
+  for (size_t i = 0; i < systems.size(); ++i)
+    if (ParticleSystem* ps = systems[i].Get())
+      particlesArrays[i].resize(static_cast<size_t>(std::max(ps->MaxParticles(), 0)));
+}
+
+void StationaryVacuum::OnStart() {
+  if (MoneyManager* money = MoneyManager::Instance) {
+    _moneySub = money->OnMoneyChanged.Add([this](float coins) { CheckAffordability(coins); });
+    _subscribed = true;
+    CheckAffordability(money->currentCoins);
+  }
+}
+
+void StationaryVacuum::OnDestroy() {
+  if (_subscribed && MoneyManager::Instance) MoneyManager::Instance->OnMoneyChanged.Remove(_moneySub);
+  _subscribed = false;
+  if (_breathTween.IsActive()) _breathTween.Kill();
+}
+
+void StationaryVacuum::CheckAffordability(float currentCoins) {
+  if (isPurchased) return;
+  const bool affordable = static_cast<float>(activationCost) <= currentCoins;
+  if (_isFirstCheck || affordable != _wasAffordable) {
+    if (Outline* o = outline.Get()) o->SetEnabled(affordable);
+    _wasAffordable = affordable;
+    _isFirstCheck = false;
+  }
+}
+
+void StationaryVacuum::IsAtiveVac(bool isActive) {
+  isPurchased = isActive;
+  if (!isActive) return;
+  if (Transform* model = visualModel.Get()) _originalScale = model->LocalScale();
+  if (Outline* o = outline.Get()) o->SetEnabled(false);
+  StartBreathing();
+  if (AudioSource* a = _audioSource.Get()) a->Play();
+}
+
+void StationaryVacuum::StartBreathing() {
+  Transform* model = visualModel.Get();
+  if (!model) return;
+  if (_breathTween.IsActive()) return;
+  _breathTween = Tweens::Scale(*model, _originalScale * scaleMultiplier, breathDuration);
+  _breathTween.SetEase(Ease::InOutSine).SetLoops(-1, LoopType::Yoyo).SetTarget(&model->Object());
+}
+
+void StationaryVacuum::OnUpdate() { Suck(Time::DeltaTime()); }
+
+int StationaryVacuum::Suck(float dt) {
+  if (!isPurchased || leafSystems.empty()) return 0;
+  Transform* mouth = suctionPoint.Get();
+  const Vec3 c = mouth ? mouth->Position() : GetTransform().Position();
+  const float consume2 = consumeRadius * consumeRadius;
+  const float suction2 = suctionRadius * suctionRadius;
+  int eaten = 0;
+  for (size_t s = 0; s < leafSystems.size(); ++s) {
+    ParticleSystem* ps = leafSystems[s].Get();
+    if (!ps || s >= particlesArrays.size()) continue;
+    auto& buf = particlesArrays[s];
+    const int n = ps->GetParticles(buf.data(), static_cast<int>(buf.size()));
+    aliveCounts[s] = n;
+    bool changed = false;
+    for (int i = 0; i < n; ++i) {
+      Particle& p = buf[static_cast<size_t>(i)];
+      if (p.startColor.a == kCollectedAlpha) continue;
+      const Vec3 toMouth = c - p.position;
+      const float d2 = math::SqrMagnitude(toMouth);
+      if (d2 < consume2) {
+        p.remainingLifetime = -1;
+        changed = true;
+        ++eaten;
+      } else if (d2 < suction2) {
+        p.velocity += math::Normalized(toMouth) * (suckForce * dt);
+        changed = true;
+      }
+    }
+    if (changed) ps->SetParticles(buf.data(), n);
+  }
+  if (eaten > 0 && MoneyManager::Instance)
+    MoneyManager::Instance->AddCoins(MoneyManager::Instance->pricePerLeaf * static_cast<float>(eaten), true);
+  return eaten;
+}
+
+}  // namespace ms
