@@ -1,0 +1,211 @@
+// Settling leaves onto the ground (the heights of fresh and restored levels, the tilt on a
+// slope) and the leaf physics of moving leaves (drag, landing, resting, wall bounces).
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+
+#include "flow_fixture.h"
+
+namespace {
+
+using namespace flowtest;
+using ms::Particle;
+using ms::Vec3;
+
+// A world with ground on the "Ground" layer (its top at y = 0, optionally tilted about X) and
+// one leaf system holding the given particles.
+struct Field {
+  std::unique_ptr<World> world;
+  ms::ParticleSystem* ps = nullptr;
+  ms::GameObject* ground = nullptr;
+
+  explicit Field(float tiltDegrees = 0) {
+    world = std::make_unique<World>();
+    ms::RegisterGameLayers();
+    ground = ms::CreateObject("Ground");
+    ground->SetLayer(ms::GameLayer::Ground);
+    ground->GetTransform().SetLocalRotation(ms::math::Euler(tiltDegrees, 0, 0));
+    auto* box = ground->AddComponent<ms::BoxCollider>();
+    box->size = Vec3(40, 1, 40);
+    box->center = Vec3(0, -0.5f, 0);
+    ps = ms::CreateObject("Leaves")->AddComponent<ms::ParticleSystem>();
+    ps->maxParticles = 64;
+    ps->playOnStart = false;
+    world->RunFrame(1.f / 30.f);
+  }
+  void Put(std::vector<Particle> p) { ps->SetParticles(p, static_cast<int>(p.size())); }
+  std::vector<Particle> Get() const {
+    std::vector<Particle> out(static_cast<size_t>(ps->MaxParticles()));
+    out.resize(static_cast<size_t>(ps->GetParticles(out)));
+    return out;
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) world->RunFrame(1.f / 30.f);
+  }
+};
+
+Particle Leaf(Vec3 at, Vec3 velocity = Vec3(0)) {
+  Particle p;
+  p.position = at;
+  p.velocity = velocity;
+  p.remainingLifetime = 1e9f;
+  p.rotation3D = Vec3(0, 40, 0);
+  return p;
+}
+
+TEST(LeafDropper, SettlingHeightsOfFreshAndRestoredLevels) {
+  struct Case {
+    const char* name;
+    float heightForDrop;
+    bool fromData;
+    float reach;  // the ray reaches this far above and below each leaf
+  };
+  const Case cases[] = {
+      {"fresh level with HeightForDrop 3", 3, false, 3},
+      {"fresh level with HeightForDrop 0 uses the base height", 0, false, 2},
+      {"restored level: 0.2 whatever the drop height", 3, true, 0.2f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Field f;
+    auto* dropper = ms::CreateObject("Dropper")->AddComponent<ms::LeafDropper>();
+    dropper->groundLayer = ms::Layers::GetMask({"Ground"});
+    // One leaf just within reach above the ground, one just beyond, one just within below.
+    f.Put({Leaf(Vec3(0, c.reach * 0.95f, 0)), Leaf(Vec3(1, c.reach * 1.05f, 0)),
+           Leaf(Vec3(2, -c.reach * 0.9f, 0))});
+    dropper->SetLeafDropper({ms::Ref<ms::ParticleSystem>(f.ps)}, c.heightForDrop, c.fromData);
+    EXPECT_FLOAT_EQ(dropper->raycastTemp, c.reach);
+    f.Frames(14);
+    EXPECT_FLOAT_EQ(f.Get()[0].position.y, c.reach * 0.95f) << "not before the end of the frame + 0.5 s";
+    f.Frames(2);
+    const auto got = f.Get();
+    EXPECT_GE(got[0].position.y, 0.01f - 1e-5f);
+    EXPECT_LE(got[0].position.y, 0.02f + 1e-5f);
+    EXPECT_FLOAT_EQ(got[1].position.y, c.reach * 1.05f) << "no ground within reach: unchanged";
+    EXPECT_GE(got[2].position.y, 0.01f - 1e-5f);  // below the surface: brought up onto it
+    EXPECT_LE(got[2].position.y, 0.02f + 1e-5f);
+  }
+}
+
+TEST(LeafDropper, LeavesOnASlopeLieOnItKeepingTheirSpin) {
+  Field f(20);  // ground tilted 20 degrees about X
+  auto* dropper = ms::CreateObject("Dropper")->AddComponent<ms::LeafDropper>();
+  f.Put({Leaf(Vec3(0.5f, 1.f, 1.5f))});
+  dropper->DropLeavesToGround(f.ps, 2);
+  const Particle p = f.Get()[0];
+  const Vec3 normal = ms::math::Euler(20, 0, 0) * ms::math::kUp;
+  const ms::Quat rot = ms::math::Euler(p.rotation3D);
+  EXPECT_NEAR(glm::dot(rot * ms::math::kUp, normal), 1.f, 1e-4f) << "the leaf's up is the surface normal";
+  // Its spin about the normal is the one it had (40 degrees about up, then tilted).
+  const ms::Quat expected = ms::math::FromToRotation(ms::math::kUp, normal) * ms::math::Euler(0, 40, 0);
+  EXPECT_NEAR(std::abs(glm::dot(rot, expected)), 1.f, 1e-4f);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_GE(p.rotation3D[i], 0.f);
+    EXPECT_LT(p.rotation3D[i], 360.f);
+  }
+  // On the surface, 0.01 to 0.02 along its normal.
+  const float height = glm::dot(p.position, normal);
+  EXPECT_GE(height, 0.01f - 1e-4f);
+  EXPECT_LE(height, 0.02f + 1e-4f);
+}
+
+TEST(LeafDropper, UnsetAndEmptySystemsAreLeftAlone) {
+  Field f;
+  auto* dropper = ms::CreateObject("Dropper")->AddComponent<ms::LeafDropper>();
+  dropper->DropLeavesToGround(nullptr, 2);
+  dropper->DropLeavesToGround(f.ps, 0);
+  EXPECT_FLOAT_EQ(dropper->raycastTemp, 2.f) << "a height of 0 is the base height";
+  EXPECT_EQ(f.ps->ParticleCount(), 0);
+}
+
+// The physics of one leaf for one step of 1/30 s.
+struct PhysicsCase {
+  Field field;
+  ms::LeafCustomPhysics* physics = nullptr;
+  explicit PhysicsCase(float tilt = 0) : field(tilt) {
+    physics = ms::CreateObject("Physics")->AddComponent<ms::LeafCustomPhysics>();
+    physics->leafSystem = field.ps;
+    physics->OnStart();
+  }
+  Particle StepOne(Particle p) {
+    field.Put({p});
+    physics->Step(1.f / 30.f);
+    return field.Get()[0];
+  }
+};
+
+constexpr float kDt = 1.f / 30.f;
+constexpr float kKeep = 1.f - 4.f * kDt;  // the horizontal share kept by the drag of 4
+
+TEST(LeafPhysics, LeavesAtRestAndTakenLeavesAreNeverChanged) {
+  PhysicsCase c;
+  Particle rest = Leaf(Vec3(0, 3, 0), Vec3(0.0005f, 0, 0));  // squared speed below 1e-6
+  Particle taken = Leaf(Vec3(1, 3, 0), Vec3(2, 1, 0));
+  taken.startColor.a = 254;
+  c.field.Put({rest, taken});
+  c.physics->Step(kDt);
+  const auto got = c.field.Get();
+  EXPECT_EQ(std::memcmp(&got[0], &rest, sizeof(Particle)), 0);
+  EXPECT_EQ(std::memcmp(&got[1], &taken, sizeof(Particle)), 0);
+}
+
+TEST(LeafPhysics, DragDampsOnlyTheHorizontalSpeed) {
+  PhysicsCase c;
+  const Particle p = c.StepOne(Leaf(Vec3(0, 5, 0), Vec3(3, 0, 0)));  // in the air, no ground near
+  EXPECT_NEAR(p.velocity.x, 3.f * (1 - 4.f / 30.f), 1e-5f);  // 2.6
+  EXPECT_NEAR(p.velocity.y, -15.f / 30.f, 1e-5f);
+  EXPECT_EQ(p.position, Vec3(0, 5, 0)) << "the system moves it, not the physics";
+}
+
+TEST(LeafPhysics, LandingStopsASlowLeafAndLetsAFastOneSlide) {
+  struct Case {
+    float sqrSpeedAfterDrag;
+    bool rests;
+  };
+  for (const Case& k : {Case{0.019f, true}, Case{0.021f, false}}) {
+    SCOPED_TRACE(k.sqrSpeedAfterDrag);
+    PhysicsCase c;
+    const float vx = std::sqrt(k.sqrSpeedAfterDrag) / kKeep;
+    const Particle p = c.StepOne(Leaf(Vec3(0, 0.03f, 0), Vec3(vx, -0.1f, 0)));
+    EXPECT_GE(p.position.y, 0.01f - 1e-5f);
+    EXPECT_LE(p.position.y, 0.08f + 1e-5f);
+    EXPECT_EQ(p.velocity.y, 0.f);
+    if (k.rests) {
+      EXPECT_EQ(p.velocity, Vec3(0));
+    } else {
+      EXPECT_NEAR(p.velocity.x, vx * kKeep, 1e-6f);
+    }
+  }
+}
+
+TEST(LeafPhysics, AWallMirrorsTheLeafKeepingFortyPercentAndThirtyPercentOfARise) {
+  struct Case {
+    float vy;
+    float expectVy;
+  };
+  const float afterGravityUp = 3.f - 15.f * kDt;
+  const float afterGravityDown = -2.f - 15.f * kDt;
+  for (const Case& k : {Case{3.f, afterGravityUp * 0.3f}, Case{-2.f, afterGravityDown}}) {
+    SCOPED_TRACE(k.vy);
+    PhysicsCase c;
+    auto* wall = ms::CreateObject("Wall");
+    wall->SetLayer(ms::GameLayer::Wall);
+    wall->GetTransform().SetLocalPosition(Vec3(1.1f, 5, 0));
+    wall->AddComponent<ms::BoxCollider>()->size = Vec3(0.2f, 10, 10);  // its face at x = 1.0
+    const Particle p = c.StepOne(Leaf(Vec3(0.9f, 5, 0), Vec3(2, k.vy, 1)));
+    EXPECT_NEAR(p.position.x, 1.0f - 0.05f, 1e-4f);
+    EXPECT_FLOAT_EQ(p.position.y, 5.f);
+    EXPECT_NEAR(p.velocity.x, -2.f * kKeep * 0.4f, 1e-5f);
+    EXPECT_NEAR(p.velocity.z, 1.f * kKeep * 0.4f, 1e-5f);
+    EXPECT_NEAR(p.velocity.y, k.expectVy, 1e-5f);
+  }
+}
+
+TEST(LeafPhysics, AMovingLeafOverNoGroundKeepsFalling) {
+  PhysicsCase c;
+  Particle p = c.StepOne(Leaf(Vec3(100, 0.5f, 0), Vec3(0, -1, 0)));  // beyond the ground's edge
+  EXPECT_NEAR(p.velocity.y, -1.f - 15.f * kDt, 1e-5f);
+}
+
+}  // namespace

@@ -1,0 +1,487 @@
+// The save record: its JSON text key by key, floats that read back exactly, texts lacking
+// keys, faulty stored records (kept aside, sound fields kept), the start-up choice of the
+// level, the leaves that are and are not saved, and saves on leaving the game.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <random>
+
+#include "Scripts/Save/SaveData.h"
+#include "flow_fixture.h"
+#include "platform/app.h"
+
+namespace {
+
+using namespace flowtest;
+using ms::GameSaveData;
+using ms::LevelSaveData;
+using OJson = nlohmann::ordered_json;
+
+std::vector<std::string> Keys(const OJson& o) {
+  std::vector<std::string> k;
+  for (auto it = o.begin(); it != o.end(); ++it) k.push_back(it.key());
+  return k;
+}
+
+// A record with a value other than the default in every field.
+GameSaveData Filled() {
+  GameSaveData d;
+  d.currentLevelIndex = 2;
+  d.currentCoins = 1234.5f;
+  d.highestReachedLevel = 3;
+  d.bagCurrentLeaves = 17;
+  d.bagUpgradeLevel = 2;
+  d.isRakeUnlocked = true;
+  d.isBlowerUnlocked = true;
+  int v = 1;
+  for (int* f : {&d.handAutoClickLvl, &d.handLeavesLvl, &d.handCooldownLvl, &d.handRadiusLvl, &d.handRangeLvl,
+                 &d.rakeRadiusLvl, &d.rakeForceLvl, &d.rakeDistanceLvl, &d.blowerForceLvl, &d.blowerRadiusLvl,
+                 &d.blowerAngleLvl})
+    *f = v++;
+  d.levelData.levelIndex = 2;
+  d.levelData.vacuumsPurchased = {true, false};
+  ms::SectorSaveData s;
+  s.particleSystems.push_back({{ms::Vec3(1.5f, 0.01f, -2.25f), ms::Vec3(0.1f, 0.2f, 0.3f)}});
+  s.particleSystems.push_back({});
+  d.levelData.sectors = {s, ms::SectorSaveData{}};
+  d.levelData.droppedBags.push_back({ms::Vec3(4, 0.3f, 5), ms::Quat(0.5f, 0.5f, 0.5f, 0.5f), 50});
+  d.levelData.droppedBags.push_back({ms::Vec3(-1, 0, 2), ms::Quat(1, 0, 0, 0), 75});
+  d.fixApplied_Level2 = true;
+  return d;
+}
+
+TEST(SaveText, KeysSpelledAndOrderedAsTheRecordsDeclareThem) {
+  const std::string text = ms::SaveText::Write(Filled());
+  EXPECT_EQ(text.find_first_of(" \n\t\r"), std::string::npos) << "compact text expected";
+  const OJson j = OJson::parse(text);
+  EXPECT_EQ(Keys(j), (std::vector<std::string>{
+                         "currentLevelIndex", "currentCoins", "highestReachedLevel", "bagCurrentLeaves",
+                         "bagUpgradeLevel", "isRakeUnlocked", "isBlowerUnlocked", "handAutoClickLvl",
+                         "handLeavesLvl", "handCooldownLvl", "handRadiusLvl", "handRangeLvl", "rakeRadiusLvl",
+                         "rakeForceLvl", "rakeDistanceLvl", "blowerForceLvl", "blowerRadiusLvl",
+                         "blowerAngleLvl", "levelData", "fixApplied_Level2"}));
+  const OJson& l = j["levelData"];
+  EXPECT_EQ(Keys(l), (std::vector<std::string>{"levelIndex", "vacuumsPurchased", "sectors", "droppedBags"}));
+  EXPECT_EQ(Keys(l["sectors"][0]), (std::vector<std::string>{"particleSystems"}));
+  EXPECT_EQ(Keys(l["sectors"][0]["particleSystems"][0]), (std::vector<std::string>{"positions"}));
+  EXPECT_EQ(Keys(l["sectors"][0]["particleSystems"][0]["positions"][0]), (std::vector<std::string>{"x", "y", "z"}));
+  EXPECT_EQ(Keys(l["droppedBags"][0]), (std::vector<std::string>{"position", "rotation", "leafCount"}));
+  EXPECT_EQ(Keys(l["droppedBags"][0]["rotation"]), (std::vector<std::string>{"x", "y", "z", "w"}));
+
+  // Types: ints as integers, the balance and coordinates as numbers, flags as booleans.
+  EXPECT_TRUE(j["currentLevelIndex"].is_number_integer());
+  EXPECT_TRUE(j["blowerAngleLvl"].is_number_integer());
+  EXPECT_TRUE(j["isRakeUnlocked"].is_boolean());
+  EXPECT_TRUE(j["fixApplied_Level2"].is_boolean());
+  EXPECT_EQ(j["currentCoins"].get<double>(), 1234.5);
+  EXPECT_EQ(j["blowerAngleLvl"].get<int>(), 11);
+  EXPECT_EQ(l["vacuumsPurchased"], OJson::parse("[true,false]"));
+  EXPECT_EQ(l["sectors"].size(), 2u);
+  EXPECT_EQ(l["sectors"][0]["particleSystems"].size(), 2u);
+  EXPECT_TRUE(l["sectors"][0]["particleSystems"][1]["positions"].empty());
+  EXPECT_EQ(l["droppedBags"][1]["leafCount"].get<int>(), 75);
+  EXPECT_EQ(l["droppedBags"][0]["rotation"]["w"].get<double>(), 0.5);
+
+  // And it reads back to the same record.
+  ms::SaveText::ReadReport report;
+  const GameSaveData back = ms::SaveText::Read(text, 3, report);
+  EXPECT_TRUE(report.Sound()) << report.Summary();
+  EXPECT_EQ(ms::SaveText::Write(back), text);
+}
+
+TEST(SaveText, NewRecordWritesEveryKeyWithItsDefault) {
+  const OJson j = OJson::parse(ms::SaveText::Write(GameSaveData{}));
+  EXPECT_EQ(j.size(), 20u);
+  EXPECT_EQ(j["currentLevelIndex"], 1);
+  EXPECT_EQ(j["highestReachedLevel"], 1);
+  EXPECT_EQ(j["fixApplied_Level2"], false);
+  EXPECT_EQ(j["levelData"].dump(), R"({"levelIndex":-1,"vacuumsPurchased":[],"sectors":[],"droppedBags":[]})");
+}
+
+TEST(SaveText, FloatsReadBackToTheSameBits) {
+  std::vector<float> values = {0.1f, 1.f / 3.f, 2.f / 3.f, 16777217.f, FLT_MAX, FLT_MIN, FLT_TRUE_MIN, 1e-5f,
+                               123456.789f, 0.f, 7.5f, 3.4e37f, 9.999999e-39f};
+  std::mt19937 gen(42);
+  for (int i = 0; i < 20000; ++i) {
+    const std::uint32_t bits = gen();
+    const float f = std::bit_cast<float>(bits & 0x7FFFFFFFu);  // positive, every exponent
+    if (std::isfinite(f)) values.push_back(f);
+  }
+  GameSaveData d;
+  d.levelData.levelIndex = 1;
+  d.levelData.sectors.resize(1);
+  d.levelData.sectors[0].particleSystems.resize(1);
+  auto& pos = d.levelData.sectors[0].particleSystems[0].positions;
+  for (float f : values) {
+    // Coordinates beyond 1e6 are not sound leaf positions; keep them in range and signed.
+    const float c = std::fmod(f, 1e6f);
+    pos.push_back(ms::Vec3(c, -c, c * 0.5f));
+  }
+  ms::SaveText::ReadReport report;
+  const GameSaveData back = ms::SaveText::Read(ms::SaveText::Write(d), 1, report);
+  ASSERT_TRUE(report.Sound()) << report.Summary();
+  const auto& got = back.levelData.sectors[0].particleSystems[0].positions;
+  ASSERT_EQ(got.size(), pos.size());
+  // Bit for bit, but for -0, which is written as 0.
+  auto same = [](float a, float b) { return a == 0 ? b == 0 : std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); };
+  for (size_t i = 0; i < pos.size(); ++i) {
+    ASSERT_TRUE(same(pos[i].x, got[i].x)) << pos[i].x << " read back as " << got[i].x;
+    ASSERT_TRUE(same(pos[i].y, got[i].y)) << pos[i].y << " read back as " << got[i].y;
+    ASSERT_TRUE(same(pos[i].z, got[i].z)) << pos[i].z << " read back as " << got[i].z;
+  }
+  for (float f : values) {
+    GameSaveData c;
+    c.currentCoins = f;
+    ms::SaveText::ReadReport r;
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(ms::SaveText::Read(ms::SaveText::Write(c), 1, r).currentCoins),
+              std::bit_cast<std::uint32_t>(f))
+        << f;
+  }
+  // Short forms for the common values.
+  GameSaveData s;
+  s.currentCoins = 0.1f;
+  EXPECT_NE(ms::SaveText::Write(s).find("\"currentCoins\":0.1,"), std::string::npos);
+}
+
+TEST(SaveText, MissingKeysTakeTheDefaultsOfANewRecord) {
+  struct Case {
+    const char* text;
+    std::function<void(const GameSaveData&)> check;
+  };
+  const Case cases[] = {
+      {"{}", [](const GameSaveData& d) { EXPECT_EQ(ms::SaveText::Write(d), ms::SaveText::Write(GameSaveData{})); }},
+      {R"({"currentLevelIndex":3,"highestReachedLevel":3})",
+       [](const GameSaveData& d) {
+         EXPECT_EQ(d.currentLevelIndex, 3);
+         EXPECT_FALSE(d.fixApplied_Level2);  // a record that never stored it
+         EXPECT_EQ(d.levelData.levelIndex, -1);
+         EXPECT_EQ(d.currentCoins, 0.f);
+       }},
+      {R"({"currentCoins":7.25,"levelData":{"sectors":[{}]}})",
+       [](const GameSaveData& d) {
+         EXPECT_EQ(d.currentCoins, 7.25f);
+         EXPECT_EQ(d.levelData.levelIndex, -1);
+         ASSERT_EQ(d.levelData.sectors.size(), 1u);
+         EXPECT_TRUE(d.levelData.sectors[0].particleSystems.empty());
+         EXPECT_TRUE(d.levelData.vacuumsPurchased.empty());
+       }},
+      {R"({"levelData":{"levelIndex":2,"droppedBags":[{"leafCount":9},{"position":{"x":1}}]}})",
+       [](const GameSaveData& d) {
+         ASSERT_EQ(d.levelData.droppedBags.size(), 2u);
+         EXPECT_EQ(d.levelData.droppedBags[0].leafCount, 9);
+         EXPECT_EQ(d.levelData.droppedBags[0].rotation, ms::Quat(0, 0, 0, 0));
+         EXPECT_EQ(d.levelData.droppedBags[1].position, ms::Vec3(1, 0, 0));
+         EXPECT_EQ(d.levelData.droppedBags[1].leafCount, 0);
+       }},
+      {R"({"levelData":{"levelIndex":1,"vacuumsPurchased":null}})",
+       [](const GameSaveData& d) { EXPECT_TRUE(d.levelData.vacuumsPurchased.empty()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ms::SaveText::ReadReport report;
+    const GameSaveData d = ms::SaveText::Read(c.text, 3, report);
+    EXPECT_TRUE(report.Sound()) << report.Summary();
+    c.check(d);
+  }
+}
+
+TEST(SaveText, FaultyValuesAreDefaultedAndTheSoundOnesKept) {
+  std::string million = R"({"currentCoins":12.5,"levelData":{"levelIndex":1,"sectors":[{"particleSystems":[{"positions":[)";
+  for (int i = 0; i < 1000000; ++i) million += (i ? ",{\"x\":1,\"y\":0,\"z\":2}" : "{\"x\":1,\"y\":0,\"z\":2}");
+  million += R"(]},{"positions":[{"x":3,"y":0,"z":4}]}]}]}})";
+  struct Case {
+    std::string text;
+    const char* fault;  // a part of the fault's path
+    std::function<void(const GameSaveData&)> check;
+  };
+  const Case cases[] = {
+      {"{\"currentCoins\":5", "not valid JSON",
+       [](const GameSaveData& d) { EXPECT_EQ(d.currentCoins, 0.f); }},
+      {"[1,2]", "expected a JSON object", [](const GameSaveData& d) { EXPECT_EQ(d.currentLevelIndex, 1); }},
+      {R"({"currentCoins":"NaN","bagCurrentLeaves":4})", "/currentCoins",
+       [](const GameSaveData& d) {
+         EXPECT_EQ(d.currentCoins, 0.f);
+         EXPECT_EQ(d.bagCurrentLeaves, 4);
+       }},
+      {R"({"currentCoins":NaN,"isRakeUnlocked":true})", "not valid JSON",
+       [](const GameSaveData& d) { EXPECT_FALSE(d.isRakeUnlocked); }},
+      {R"({"currentCoins":3.5e38,"isRakeUnlocked":true})", "/currentCoins",
+       [](const GameSaveData& d) {
+         EXPECT_EQ(d.currentCoins, 0.f);
+         EXPECT_TRUE(d.isRakeUnlocked);
+       }},
+      {R"({"currentCoins":-50,"bagCurrentLeaves":-3,"handRadiusLvl":-1,"rakeForceLvl":2})", "/bagCurrentLeaves",
+       [](const GameSaveData& d) {
+         EXPECT_EQ(d.currentCoins, 0.f);
+         EXPECT_EQ(d.bagCurrentLeaves, 0);
+         EXPECT_EQ(d.handRadiusLvl, 0);
+         EXPECT_EQ(d.rakeForceLvl, 2);
+       }},
+      {R"({"currentLevelIndex":4000000,"highestReachedLevel":2,"currentCoins":9})", "/currentLevelIndex",
+       [](const GameSaveData& d) {
+         EXPECT_EQ(d.currentLevelIndex, 1);
+         EXPECT_EQ(d.highestReachedLevel, 2);
+         EXPECT_EQ(d.currentCoins, 9.f);
+       }},
+      {R"({"highestReachedLevel":5})", "/highestReachedLevel",
+       [](const GameSaveData& d) { EXPECT_EQ(d.highestReachedLevel, 1); }},
+      {R"({"highestReachedLevel":4})", nullptr,  // one beyond the last level: the wrap
+       [](const GameSaveData& d) { EXPECT_EQ(d.highestReachedLevel, 4); }},
+      {R"({"isBlowerUnlocked":1,"fixApplied_Level2":"yes","isRakeUnlocked":true})", "/isBlowerUnlocked",
+       [](const GameSaveData& d) {
+         EXPECT_FALSE(d.isBlowerUnlocked);
+         EXPECT_FALSE(d.fixApplied_Level2);
+         EXPECT_TRUE(d.isRakeUnlocked);
+       }},
+      {R"({"currentCoins":3,"levelData":{"levelIndex":77,"sectors":[{"particleSystems":[{"positions":[{"x":1,"y":2,"z":3}]}]}]}})",
+       "/levelData/levelIndex",
+       [](const GameSaveData& d) {
+         EXPECT_EQ(d.currentCoins, 3.f);
+         EXPECT_EQ(d.levelData.levelIndex, -1);
+         EXPECT_TRUE(d.levelData.sectors.empty());
+       }},
+      {R"({"levelData":{"levelIndex":1,"sectors":[{"particleSystems":[{"positions":[{"x":"a"}]}]},{"particleSystems":[{"positions":[{"x":5,"y":0,"z":1}]}]}]}})",
+       "/levelData/sectors/0/particleSystems/0/positions/0/x",
+       [](const GameSaveData& d) {
+         ASSERT_EQ(d.levelData.sectors.size(), 2u);  // the later sector keeps its index
+         EXPECT_TRUE(d.levelData.sectors[0].particleSystems[0].positions.empty());
+         ASSERT_EQ(d.levelData.sectors[1].particleSystems[0].positions.size(), 1u);
+       }},
+      {R"({"levelData":{"levelIndex":1,"droppedBags":[{"leafCount":-4},{"leafCount":6,"rotation":{"w":"x"}},{"leafCount":8}]}})",
+       "/levelData/droppedBags/0/leafCount",
+       [](const GameSaveData& d) {
+         ASSERT_EQ(d.levelData.droppedBags.size(), 1u);
+         EXPECT_EQ(d.levelData.droppedBags[0].leafCount, 8);
+       }},
+      {million, "/levelData/sectors/0/particleSystems/0/positions",
+       [](const GameSaveData& d) {
+         EXPECT_EQ(d.currentCoins, 12.5f);
+         ASSERT_EQ(d.levelData.sectors.size(), 1u);
+         ASSERT_EQ(d.levelData.sectors[0].particleSystems.size(), 2u);
+         EXPECT_TRUE(d.levelData.sectors[0].particleSystems[0].positions.empty());
+         EXPECT_EQ(d.levelData.sectors[0].particleSystems[1].positions.size(), 1u);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 120));
+    ms::SaveText::ReadReport report;
+    const GameSaveData d = ms::SaveText::Read(c.text, 3, report);
+    if (c.fault) {
+      ASSERT_FALSE(report.Sound());
+      EXPECT_NE(report.Summary().find(c.fault), std::string::npos) << report.Summary();
+    } else {
+      EXPECT_TRUE(report.Sound()) << report.Summary();
+    }
+    c.check(d);
+  }
+}
+
+// ---- the save manager in a scene ---------------------------------------------------------
+
+// A two-sector level: 10 leaves in one system and 6 + 4 in two.
+LevelSpec TwoSectors(float heightForDrop = 3) {
+  LevelSpec l;
+  l.heightForDrop = heightForDrop;
+  l.sectors = {SectorSpec{"Front", ms::Vec3(0, 0, 0), {SystemSpec{10}}, nullptr},
+               SectorSpec{"Back", ms::Vec3(0, 0, 12), {SystemSpec{6}, SystemSpec{4}}, nullptr}};
+  return l;
+}
+
+class SaveManagerTest : public testing::Test {
+ protected:
+  void SetUp() override { dir_ = FreshDir("save"); }
+  std::unique_ptr<FlowScene> Make(int totalLevels = 3) {
+    auto s = std::make_unique<FlowScene>(dir_, totalLevels);
+    for (int n = 1; n <= totalLevels; ++n) RegisterTestLevel(n, TwoSectors());
+    s->Build();
+    return s;
+  }
+  std::vector<fs::path> BadCopies() const {
+    std::vector<fs::path> out;
+    for (auto& e : fs::directory_iterator(dir_))
+      if (e.path().filename().string().rfind("MyGameSaveData.bad-", 0) == 0) out.push_back(e.path());
+    return out;
+  }
+  fs::path dir_;
+};
+
+TEST_F(SaveManagerTest, FirstStartWithNoStoreLoadsLevelOneAndWritesNothingUntilASave) {
+  auto s = Make();
+  s->Frames(1);
+  EXPECT_EQ(s->levels->currentLevelIndex, 1);
+  ASSERT_NE(s->Level(), nullptr);
+  EXPECT_EQ(s->Level()->Object().Name(), "Level_1");
+  EXPECT_EQ(s->player->GetTransform().Position(), ms::Vec3(3, 0, -2));  // the spawn point
+  EXPECT_EQ(s->save->Data.levelData.levelIndex, -1);
+  s->Run(5);
+  EXPECT_FALSE(ms::Prefs::HasKey("MyGameSaveData"));
+  EXPECT_FALSE(fs::exists(s->PrefsFile()));
+  s->save->SaveGame();
+  EXPECT_TRUE(fs::exists(s->PrefsFile()));
+  const auto j = nlohmann::json::parse(s->StoredText());
+  EXPECT_EQ(j["levelData"]["levelIndex"], 1);
+  EXPECT_EQ(j["levelData"]["sectors"].size(), 2u);
+  EXPECT_EQ(j["levelData"]["sectors"][1]["particleSystems"][1]["positions"].size(), 4u);
+}
+
+TEST_F(SaveManagerTest, StartUpChoiceOfTheLevel) {
+  struct Case {
+    const char* name;
+    std::string record;
+    int totalLevels;
+    int level;          // level loaded
+    bool restored;      // the level record was applied (leaves from the record)
+    float settle;       // the settling height handed to the dropper
+    bool savedAtOnce;   // written before any level loaded
+    bool fixApplied;
+    int highest;
+  };
+  // A level-1 record of a sector with 3 lying leaves left (the second sector's record lacks).
+  const std::string level1 = R"("levelData":{"levelIndex":1,"sectors":[{"particleSystems":[{"positions":[{"x":0,"y":0.02,"z":0},{"x":1,"y":0.02,"z":0},{"x":0,"y":0.02,"z":1}]}]}]})";
+  const std::string level2 = R"("levelData":{"levelIndex":2,"sectors":[{"particleSystems":[{"positions":[{"x":0,"y":0.02,"z":0}]}]}]})";
+  const Case cases[] = {
+      {"no fix key moves a level-3 player to a fresh level 2",
+       R"({"currentLevelIndex":3,"highestReachedLevel":3})", 3, 2, false, 0.2f, true, true, 3},
+      {"fix applied and a higher level reached: a fresh level 3",
+       R"({"currentLevelIndex":1,"highestReachedLevel":3,"fixApplied_Level2":true,)" + level1 + "}", 3, 3, false, 3,
+       true, true, 3},
+      {"the same with two levels continues level 1 from its record",
+       R"({"currentLevelIndex":1,"highestReachedLevel":3,"fixApplied_Level2":true,)" + level1 + "}", 2, 1, true,
+       0.2f, false, true, 3},
+      {"highest below current is corrected before the choice",
+       R"({"currentLevelIndex":2,"highestReachedLevel":1,"fixApplied_Level2":true,)" + level2 + "}", 3, 2, true,
+       0.2f, false, true, 2},
+      {"a level-1 player without the fix key keeps playing level 1",
+       R"({"currentLevelIndex":1,"highestReachedLevel":1,)" + level1 + "}", 3, 1, true, 0.2f, false, false, 1},
+      {"an empty level record settles with the level's own height",
+       R"({"currentLevelIndex":1,"highestReachedLevel":1})", 3, 1, false, 3, false, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    WriteStore(dir_, c.record);
+    auto s = Make(c.totalLevels);
+    s->Frames(1);
+    EXPECT_EQ(s->levels->currentLevelIndex, c.level);
+    ASSERT_NE(s->Level(), nullptr);
+    EXPECT_EQ(s->Level()->Object().Name(), "Level_" + std::to_string(c.level));
+    EXPECT_FLOAT_EQ(s->dropper->raycastTemp, c.settle);
+    EXPECT_EQ(s->SectorAt(0)->LyingLeafCount(), c.restored ? (c.level == 1 ? 3 : 1) : 10);
+    EXPECT_EQ(s->SectorAt(1)->LyingLeafCount(), 10);  // no record for it: authored leaves
+    EXPECT_EQ(s->save->SaveCount(), c.savedAtOnce ? 1 : 0);
+    EXPECT_EQ(s->save->Data.fixApplied_Level2, c.fixApplied);
+    if (c.savedAtOnce) {
+      const auto stored = OJson::parse(s->StoredText());
+      EXPECT_EQ(stored["fixApplied_Level2"], c.fixApplied);
+      EXPECT_EQ(stored["highestReachedLevel"], c.highest);
+      EXPECT_EQ(stored["currentLevelIndex"], c.level);
+      EXPECT_EQ(stored["levelData"].dump(),
+                R"({"levelIndex":)" + std::to_string(c.level) + R"(,"vacuumsPurchased":[],"sectors":[],"droppedBags":[]})");
+    }
+    EXPECT_EQ(s->save->Data.highestReachedLevel, c.highest);
+  }
+}
+
+TEST_F(SaveManagerTest, LeavesFlyingToTheBagAreNotSaved) {
+  auto s = Make();
+  s->Frames(1);
+  ms::ParticleSystem* ps = s->SectorAt(0)->GetParticles()[0].Get();
+  std::vector<ms::Particle> buf(static_cast<size_t>(ps->MaxParticles()));
+  const int n = ps->GetParticles(buf);
+  ASSERT_EQ(n, 10);
+  for (int i : {1, 4, 7}) {
+    buf[static_cast<size_t>(i)].startColor.a = 254;  // taken: flying to the bag
+    buf[static_cast<size_t>(i)].remainingLifetime = 1;
+  }
+  ps->SetParticles(buf, n);
+  s->save->SaveGame();
+  const auto j = nlohmann::json::parse(s->StoredText());
+  const auto& positions = j["levelData"]["sectors"][0]["particleSystems"][0]["positions"];
+  ASSERT_EQ(positions.size(), 7u);
+  // In particle order, without the marked ones.
+  EXPECT_FLOAT_EQ(positions[1]["x"].get<float>(), buf[2].position.x);
+  s.reset();
+
+  auto again = Make();
+  again->Frames(1);
+  EXPECT_EQ(again->SectorAt(0)->LyingLeafCount(), 7);
+  EXPECT_EQ(again->SectorAt(1)->LyingLeafCount(), 10);
+}
+
+TEST_F(SaveManagerTest, FaultyStoredRecordIsKeptAsideBeforeAnythingIsWrittenOverIt) {
+  const std::string bad = R"({"currentLevelIndex":1,"currentCoins":-3,"bagCurrentLeaves":"lots","isRakeUnlocked":true,"highestReachedLevel":1})";
+  WriteStore(dir_, bad, 0.125f);
+  testing::internal::CaptureStderr();
+  auto s = Make();
+  s->Frames(1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  // One clear line naming the record and the faulty fields.
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find("MyGameSaveData"), std::string::npos) << err;
+  EXPECT_NE(err.find("/currentCoins"), std::string::npos) << err;
+  EXPECT_NE(err.find("/bagCurrentLeaves"), std::string::npos) << err;
+  const auto copies = BadCopies();
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(copies[0].extension(), ".json");
+  EXPECT_EQ(Slurp(copies[0]), bad);
+  EXPECT_NE(err.find(copies[0].string()), std::string::npos) << err;
+  EXPECT_EQ(s->save->BadRecordCopy(), copies[0].string());
+  EXPECT_TRUE(s->save->Data.isRakeUnlocked);  // sound: kept
+  EXPECT_EQ(s->save->Data.currentCoins, 0.f);
+  s->save->SaveGame();
+  EXPECT_EQ(ms::Prefs::GetFloat("MusicVolume", -1), 0.125f);  // other keys untouched
+  EXPECT_EQ(Slurp(copies[0]), bad);
+  EXPECT_EQ(BadCopies().size(), 1u);
+}
+
+TEST_F(SaveManagerTest, TooManySavedLeavesForASystemAreCutToItsSizeAndReported) {
+  std::string record = R"({"levelData":{"levelIndex":1,"sectors":[{"particleSystems":[{"positions":[)";
+  for (int i = 0; i < 600; ++i) record += std::string(i ? "," : "") + R"({"x":0.5,"y":0.02,"z":0.5})";
+  record += "]}]}]}}";
+  WriteStore(dir_, record);
+  testing::internal::CaptureStderr();
+  auto s = Make();
+  s->Frames(1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(s->SectorAt(0)->LyingLeafCount(), 10);  // the system holds 10
+  EXPECT_NE(err.find("600 saved leaf positions for a system of 10"), std::string::npos) << err;
+  ASSERT_EQ(BadCopies().size(), 1u);
+  EXPECT_EQ(Slurp(BadCopies()[0]), record);
+}
+
+TEST_F(SaveManagerTest, SavesOnEventsAndOnLeavingNeverPerFrame) {
+  auto s = Make();
+  s->save->autoSaveInterval = 60;
+  s->Run(59);
+  EXPECT_EQ(s->save->SaveCount(), 0);
+  s->Run(1.1);
+  EXPECT_EQ(s->save->SaveCount(), 1);  // the first auto-save, one interval after start
+  ms::Application::EnteringBackground().Raise();
+  EXPECT_EQ(s->save->SaveCount(), 2);
+  ms::Application::Quitting().Raise();
+  EXPECT_EQ(s->save->SaveCount(), 3);
+}
+
+TEST_F(SaveManagerTest, SaveTakenOnQuitIsReadBackOnTheNextStart) {
+  {
+    auto s = Make();
+    s->Run(1);
+    // Something changed since the last save: three leaves of the first sector are gone.
+    ms::ParticleSystem* ps = s->SectorAt(0)->GetParticles()[0].Get();
+    std::vector<ms::Particle> buf(10);
+    const int n = ps->GetParticles(buf);
+    ps->SetParticles(buf, n - 3);
+    s->save->Data.fixApplied_Level2 = true;
+    s->world().RequestQuit();
+    s->world().BeforeQuit().Raise();  // what the program does when it is closed
+  }
+  auto s = Make();
+  s->Frames(1);
+  EXPECT_EQ(s->SectorAt(0)->LyingLeafCount(), 7);
+  EXPECT_TRUE(s->save->Data.fixApplied_Level2);
+  EXPECT_FLOAT_EQ(s->dropper->raycastTemp, 0.2f);  // restored: the short settling height
+}
+
+}  // namespace
