@@ -3,6 +3,7 @@
 #include "Scripts/GameLayers.h"
 #include "Scripts/Levels/LevelContent.h"
 #include "Scripts/Scenes/MainScene.h"
+#include "Scripts/Scenes/ProgressionContent.h"
 #include "Scripts/Services/Init.h"
 #include "Scripts/UI/WidgetFactory.h"
 #include "Scripts/UI/WidgetPaths.h"
@@ -28,6 +29,7 @@ void BuildFirstScene() {
 void RegisterGame() {
   RegisterGameLayers();
   RegisterFlowContentTypes();
+  RegisterProgressionContent();
   RegisterFixedWidgetPaths();
   RegisterScene("First", BuildFirstScene);
   RegisterScene("Main", BuildMainScene);

@@ -14,9 +14,12 @@ void BuildMainScene() {
   s.managers = CreateObject("Managers");
   s.hud = ui::MakeCanvas("HUD", 0);
   ManagerObject(s, "GameManager")->AddComponent<GameManager>();
+  // The parts, in this order: player and tools, economy, flow, progression, guidance.
+  BuildPlayerAndTools(s);
+  BuildEconomy(s);
   BuildFlow(s);
-  // Each part adds its line here, in this order: player and tools, economy, flow,
-  // progression, guidance.
+  BuildProgression(s);
+  BuildGuidance(s);
 }
 
 }  // namespace ms
