@@ -22,7 +22,7 @@ std::string Shortest(float v) {
   if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
   if (v == 0) return "0";
   // The shortest digits that read back to v, then laid out as fixed point for exponents
-  // -5..14 and as "dE+XX" beyond.
+  // -4..14 and as "dE+XX" beyond.
   char buf[64];
   auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
   std::string sci(buf, r.ptr);
@@ -34,7 +34,7 @@ std::string Shortest(float v) {
   for (size_t i = 0; i < e; ++i)
     if (sci[i] != '.') digits += sci[i];
   std::string out;
-  if (ex >= -5 && ex < 15) {
+  if (ex >= -4 && ex < 15) {
     if (ex >= 0) {
       std::string intPart = digits.substr(0, std::min<size_t>(digits.size(), ex + 1));
       while (static_cast<int>(intPart.size()) < ex + 1) intPart += '0';
