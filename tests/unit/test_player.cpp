@@ -6,9 +6,12 @@
 #include <limits>
 
 #include "Scripts/Audio/AudioManager.h"
+#include "Scripts/GameLayers.h"
 #include "Scripts/InteractIconController.h"
 #include "Scripts/Player/PlayerController.h"
 #include "Scripts/Player/Vector3Extensions.h"
+#include "Scripts/PlayerInteractRaycast.h"
+#include "Scripts/Tools/Bag/BagManager.h"
 #include "Scripts/Tools/ToolManager.h"
 #include "Scripts/UI/CursorColorManager.h"
 #include "platform/input.h"
@@ -185,6 +188,50 @@ TEST(PlayerInstance, TheFirstControllerStaysAndALaterOneDestroysItsObject) {
 
 // ---------------------------------------------------------------------------------------------
 // Action icon and crosshair
+
+TEST(ActionIcon, TheLookAheadShowsTheFingerAtAFullishTrashCanAndATiedBag) {
+  engine::World w;
+  RegisterGameLayers();
+  GameObject* camObj = CreateObject("Camera");
+  auto* look = camObj->AddComponent<PlayerInteractRaycast>();
+  look->rayOrigin = &camObj->GetTransform();
+  look->interactableLayers = LayerMask::Of(GameLayer::Trash) | LayerMask::Of(GameLayer::Bag);
+  GameObject* can = MakeBox("Can", Vec3(0, 0, 2), Vec3(1, 2, 1));
+  can->SetLayer(GameLayer::Trash);
+  auto* tm = CreateObject("ToolManager")->AddComponent<ToolManager>();
+  auto* icon = CreateObject("Icon")->AddComponent<InteractIconController>();
+  GameObject* btn = CreateObject("Button");
+  icon->buttonImage = btn->AddComponent<Image>();
+  icon->handSprite = "hand";
+  icon->fingerSprite = "finger";
+  icon->rakeSprite = "rake";
+  Frames(w, 1);
+  EXPECT_EQ(icon->CurrentIcon(), InteractIconController::IconType::Hand) << "no bag: nothing to sell";
+
+  auto* bag = CreateObject("Bag")->AddComponent<BagManager>();
+  Frames(w, 1);
+  EXPECT_EQ(icon->CurrentIcon(), InteractIconController::IconType::Hand) << "empty bag";
+  bag->currentLeaves = 1;
+  Frames(w, 1);
+  EXPECT_EQ(icon->CurrentIcon(), InteractIconController::IconType::Finger);
+  EXPECT_EQ(icon->buttonImage->sprite, "finger");
+
+  // A tied bag in view keeps the finger through a tool switch.
+  can->SetLayer(GameLayer::Bag);
+  bag->currentLeaves = 0;
+  Frames(w, 2);  // a layer change counts from the next physics step
+  tm->SelectRake();
+  EXPECT_EQ(icon->CurrentIcon(), InteractIconController::IconType::Finger);
+  // Looking away shows the tool; a missing ray origin freezes the last state.
+  camObj->GetTransform().SetRotation(math::AngleAxis(180.f, math::kUp));
+  Frames(w, 1);
+  EXPECT_EQ(icon->CurrentIcon(), InteractIconController::IconType::Rake);
+  EXPECT_EQ(icon->buttonImage->sprite, "rake");
+  camObj->GetTransform().SetRotation(math::Identity());
+  look->rayOrigin.Reset();
+  Frames(w, 2);
+  EXPECT_EQ(icon->CurrentIcon(), InteractIconController::IconType::Rake);
+}
 
 TEST(Crosshair, ColoursOnChangeOnlyAndTheFirstManagerStays) {
   engine::World w;

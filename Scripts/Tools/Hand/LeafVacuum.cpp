@@ -6,6 +6,7 @@
 #include "Scripts/Tools/Bag/BagManager.h"
 #include "Scripts/Tools/ToolManager.h"
 #include "Scripts/Trash/TrashInteraction.h"
+#include "Scripts/Tutorial/TutorialManager.h"
 #include "Scripts/UI/CursorColorManager.h"
 
 namespace ms {
@@ -159,8 +160,9 @@ void LeafVacuum::UpdateFlyingLeaves() {
 }
 
 void LeafVacuum::TutorCheck() {
-  // The tutorial counts the first leaves the player collects; it is wired in once the
-  // tutorial manager is part of the game.
+  // The tutorial counts pick-ups until it has ended.
+  if (TutorialManager* tutor = TutorialManager::Instance; tutor && !tutor->IsTutorEnd)
+    tutor->AddLeaf();
 }
 
 }  // namespace ms
