@@ -290,38 +290,38 @@ class Reader {
     out = std::move(l);
   }
 
+  // A sector record with a fault anywhere becomes an empty one: the whole sector keeps its
+  // authored leaves (an empty list for one of its systems would mean "no leaves left"), and
+  // the records after it keep their indices.
   void Sector(const Json& j, const std::string& at, SectorSaveData& out) {
-    if (!j.is_object()) return Fault(at, "expected a sector record");
+    if (!j.is_object()) return Fault(at, "expected a sector record; the sector keeps its authored leaves");
     auto it = j.find("particleSystems");
     if (it == j.end()) return;
     if (!it->is_array() || it->size() > 1000)
       return Fault(at + "/particleSystems", "expected a list of leaf-system records");
+    SectorSaveData s;
     for (size_t i = 0; i < it->size(); ++i) {
       const std::string pat = at + "/particleSystems/" + std::to_string(i);
       const Json& p = (*it)[i];
       ParticleSystemSaveData ps;
-      if (!p.is_object()) {
-        Fault(pat, "expected a leaf-system record");
-      } else if (auto pos = p.find("positions"); pos != p.end()) {
-        if (!pos->is_array()) {
-          Fault(pat + "/positions", "expected a list of positions");
-        } else if (pos->size() > static_cast<size_t>(kMaxPositionsPerSystem)) {
-          Fault(pat + "/positions", std::to_string(pos->size()) +
-                                        " leaf positions, more than any leaf system holds (" +
-                                        std::to_string(kMaxPositionsPerSystem) + ")");
-        } else {
-          ps.positions.reserve(pos->size());
-          bool ok = true;
-          for (size_t k = 0; k < pos->size() && ok; ++k) {
-            Vec3 v;
-            ok = Vec((*pos)[k], pat + "/positions/" + std::to_string(k), v);
-            if (ok) ps.positions.push_back(v);
-          }
-          if (!ok) ps.positions.clear();  // this system keeps its authored leaves
+      if (!p.is_object()) return Fault(pat, "expected a leaf-system record; the sector keeps its authored leaves");
+      if (auto pos = p.find("positions"); pos != p.end()) {
+        if (!pos->is_array()) return Fault(pat + "/positions", "expected a list of positions");
+        if (pos->size() > static_cast<size_t>(kMaxPositionsPerSystem))
+          return Fault(pat + "/positions", std::to_string(pos->size()) +
+                                               " leaf positions, more than any leaf system holds (" +
+                                               std::to_string(kMaxPositionsPerSystem) +
+                                               "); the sector keeps its authored leaves");
+        ps.positions.reserve(pos->size());
+        for (size_t k = 0; k < pos->size(); ++k) {
+          Vec3 v;
+          if (!Vec((*pos)[k], pat + "/positions/" + std::to_string(k), v)) return;
+          ps.positions.push_back(v);
         }
       }
-      out.particleSystems.push_back(std::move(ps));
+      s.particleSystems.push_back(std::move(ps));
     }
+    out = std::move(s);
   }
 
   GameSaveData Game(const Json& j) {

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "Scripts/Sectors/Sectors/SectorData.h"
+#include "app/app.h"
 #include "flow_fixture.h"
 #include "platform/content.h"
 #include "platform/resources.h"
@@ -217,6 +218,24 @@ TEST(LevelContent, FaultsNameTheFileAndTheJsonPath) {
     EXPECT_EQ(fs::path(e.File()), root / "Data" / "Sectors.json");
     EXPECT_EQ(e.JsonPath(), "/sectors/2/rewards/0/progressThreshold");
   }
+}
+
+TEST(LevelContent, TheProgramStopsWithStatusTwoAndOneLineOnAFaultyLevel) {
+  const fs::path root = FreshDir("program");
+  fs::copy(SourceContent(), root / "content", fs::copy_options::recursive);
+  const fs::path file = root / "content" / "Levels" / "Level_1.json";
+  auto level = nlohmann::json::parse(Slurp(file));
+  level["components"][0]["sectors"][0] = 7;
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << level.dump();
+  std::ofstream(root / "s.msc") << "wait 4\n";
+  std::ostringstream out, err;
+  const int status = ms::app::RunMain({"--headless", "--script", (root / "s.msc").string(), "--data-dir",
+                                       (root / "data").string(), "--content", (root / "content").string()},
+                                      out, err);
+  EXPECT_EQ(status, 2);
+  const std::string e = err.str();
+  EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 1) << e;
+  EXPECT_NE(e.find(file.string() + ": /components/0/sectors/0: "), std::string::npos) << e;
 }
 
 }  // namespace

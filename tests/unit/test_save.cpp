@@ -9,6 +9,7 @@
 #include <random>
 
 #include "Scripts/Save/SaveData.h"
+#include "app/app.h"
 #include "flow_fixture.h"
 #include "platform/app.h"
 
@@ -246,7 +247,7 @@ TEST(SaveText, FaultyValuesAreDefaultedAndTheSoundOnesKept) {
        "/levelData/sectors/0/particleSystems/0/positions/0/x",
        [](const GameSaveData& d) {
          ASSERT_EQ(d.levelData.sectors.size(), 2u);  // the later sector keeps its index
-         EXPECT_TRUE(d.levelData.sectors[0].particleSystems[0].positions.empty());
+         EXPECT_TRUE(d.levelData.sectors[0].particleSystems.empty()) << "the faulty sector keeps its authored leaves";
          ASSERT_EQ(d.levelData.sectors[1].particleSystems[0].positions.size(), 1u);
        }},
       {R"({"levelData":{"levelIndex":1,"droppedBags":[{"leafCount":-4},{"leafCount":6,"rotation":{"w":"x"}},{"leafCount":8}]}})",
@@ -259,9 +260,7 @@ TEST(SaveText, FaultyValuesAreDefaultedAndTheSoundOnesKept) {
        [](const GameSaveData& d) {
          EXPECT_EQ(d.currentCoins, 12.5f);
          ASSERT_EQ(d.levelData.sectors.size(), 1u);
-         ASSERT_EQ(d.levelData.sectors[0].particleSystems.size(), 2u);
-         EXPECT_TRUE(d.levelData.sectors[0].particleSystems[0].positions.empty());
-         EXPECT_EQ(d.levelData.sectors[0].particleSystems[1].positions.size(), 1u);
+         EXPECT_TRUE(d.levelData.sectors[0].particleSystems.empty());
        }},
   };
   for (const Case& c : cases) {
@@ -483,5 +482,59 @@ TEST_F(SaveManagerTest, SaveTakenOnQuitIsReadBackOnTheNextStart) {
   EXPECT_TRUE(s->save->Data.fixApplied_Level2);
   EXPECT_FLOAT_EQ(s->dropper->raycastTemp, 0.2f);  // restored: the short settling height
 }
+
+
+// ---- the whole program: saved when it is closed, continued at the next start ----------------
+
+namespace program {
+
+struct RunResult {
+  int status;
+  std::string err;
+};
+
+RunResult Play(const fs::path& dir, const std::string& script, std::function<bool()> stop = {},
+         std::vector<std::string> extra = {}) {
+  const fs::path file = dir / "script.msc";
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << script;
+  std::vector<std::string> args = {"--headless", "--data-dir", (dir / "data").string(), "--content", SourceContent()};
+  if (!script.empty()) args.insert(args.end(), {"--script", file.string()});
+  args.insert(args.end(), extra.begin(), extra.end());
+  std::ostringstream out, err;
+  const int status = ms::app::RunMain(args, out, err, std::move(stop));
+  return {status, err.str()};
+}
+
+TEST(SaveOnLeaving, ClosingTheGameSavesAndTheNextStartContinues) {
+  const fs::path dir = FreshDir("program");
+  // Clean the whole front yard, then close the game: nothing else saves within these seconds.
+  const std::string play = "wait 5\ncall TestCompleteLevel\nwait 1\nexpect coins ~= 285\n";
+  RunResult r = Play(dir, play);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(fs::exists(dir / "data" / "prefs.json")) << "a run that is not closed saves nothing";
+
+  r = Play(dir, play + "call Quit\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_TRUE(fs::exists(dir / "data" / "prefs.json"));
+  r = Play(dir, "wait 4\nexpect level == 1\nexpect coins ~= 285\nexpect leaves.lying == 0\nexpect sectors.0.progress == 1\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST(SaveOnLeaving, AStopSignalSavesToo) {
+  const fs::path dir = FreshDir("program");
+  int polls = 0;
+  // As SIGTERM does: the program is asked to stop between frames, 6 s into the game.
+  RunResult r = Play(dir, "", [&] { return ++polls > 180; }, {"--frames", "1000"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_TRUE(fs::exists(dir / "data" / "prefs.json"));
+  WorldOptions o;
+  o.dataDir = (dir / "data").string();
+  World w(o);
+  const auto j = nlohmann::json::parse(ms::Prefs::GetString("MyGameSaveData"));
+  EXPECT_EQ(j["levelData"]["levelIndex"], 1);
+  EXPECT_EQ(j["levelData"]["sectors"].size(), 4u);
+}
+
+}  // namespace program
 
 }  // namespace
