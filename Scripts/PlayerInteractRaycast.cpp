@@ -2,6 +2,7 @@
 
 #include "Scripts/InteractIconController.h"
 #include "Scripts/Tools/Bag/BagManager.h"
+#include "Scripts/Tools/StationaryVacuum/StationaryVacuum.h"
 
 namespace ms {
 
@@ -19,9 +20,10 @@ void PlayerInteractRaycast::OnUpdate() {
     } else if (layer == "Bag") {
       interactable = true;
     } else if (layer == "VacuumCleaner") {
-      // A stationary vacuum still for sale; the stationary vacuums are not part of the game
-      // yet, so such a layer hit offers nothing.
-      interactable = false;
+      // A stationary vacuum still for sale.
+      const GameObject* o = hit.collider ? &hit.collider->Object() : hit.object;
+      const StationaryVacuum* vac = o ? o->GetComponentInParent<StationaryVacuum>() : nullptr;
+      interactable = vac && !vac->isPurchased;
     }
   }
   InteractIconController* icon = InteractIconController::Instance;

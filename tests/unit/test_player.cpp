@@ -12,6 +12,7 @@
 #include "Scripts/Player/Vector3Extensions.h"
 #include "Scripts/PlayerInteractRaycast.h"
 #include "Scripts/Tools/Bag/BagManager.h"
+#include "Scripts/Tools/StationaryVacuum/StationaryVacuum.h"
 #include "Scripts/Tools/ToolManager.h"
 #include "Scripts/UI/CursorColorManager.h"
 #include "platform/input.h"
@@ -231,6 +232,28 @@ TEST(ActionIcon, TheLookAheadShowsTheFingerAtAFullishTrashCanAndATiedBag) {
   look->rayOrigin.Reset();
   Frames(w, 2);
   EXPECT_EQ(icon->CurrentIcon(), InteractIconController::IconType::Rake);
+}
+
+TEST(ActionIcon, AStationaryVacuumShowsTheFingerOnlyWhileForSale) {
+  engine::World w;
+  RegisterGameLayers();
+  GameObject* camObj = CreateObject("Camera");
+  auto* look = camObj->AddComponent<PlayerInteractRaycast>();
+  look->rayOrigin = &camObj->GetTransform();
+  look->interactableLayers = LayerMask::Of(GameLayer::VacuumCleaner);
+  // The collider sits on a child of the vacuum's object.
+  GameObject* vacObj = CreateObject("Vacuum");
+  vacObj->GetTransform().SetPosition(Vec3(0, 0, 2));
+  auto* vac = vacObj->AddComponent<StationaryVacuum>();
+  GameObject* body = CreateObject("Body", &vacObj->GetTransform());
+  body->AddComponent<BoxCollider>()->size = Vec3(1, 2, 1);
+  body->SetLayer(GameLayer::VacuumCleaner);
+  auto* icon = CreateObject("Icon")->AddComponent<InteractIconController>();
+  Frames(w, 2);
+  EXPECT_EQ(icon->CurrentIcon(), InteractIconController::IconType::Finger);
+  vac->isPurchased = true;
+  Frames(w, 1);
+  EXPECT_EQ(icon->CurrentIcon(), InteractIconController::IconType::Hand);
 }
 
 TEST(Crosshair, ColoursOnChangeOnlyAndTheFirstManagerStays) {
