@@ -165,7 +165,7 @@ void BuildMenu(MainScene& s) {
     return p;
   };
 
-  label("_LanguageLabel", "Language", 230);
+  label("LanguageLabel", "Language", 230);
   auto* lang = ManagerObject(s, "LocalizationChanges")->AddComponent<LocalizationChanges>();
   Ref<LocalizationChanges> langRef(lang);
   Button* language = ui::MakeButton(rt, "Language", at(230), "", ui::colors::kAccent, [langRef] {
@@ -173,10 +173,10 @@ void BuildMenu(MainScene& s) {
   });
   lang->_langText = ui::MakeLabel(language->Object().GetTransform(), "Caption", Place::Fill(8), "", 38);
 
-  label("_MusicLabel", "Music", 110);
+  label("MusicLabel", "Music", 110);
   Slider* music = ui::MakeSlider(rt, "Music", at(110), 0, 1, ui::colors::kGreen, true);
   music->Object().GetComponent<Widget>()->sizeDelta.y = 40;
-  label("_EffectsLabel", "Effects", -10);
+  label("EffectsLabel", "Effects", -10);
   Slider* effects = ui::MakeSlider(rt, "Effects", at(-10), 0, 1, ui::colors::kGreen, true);
   effects->Object().GetComponent<Widget>()->sizeDelta.y = 40;
   // The audio manager binds the two volumes to these sliders on its start.
