@@ -322,14 +322,17 @@ def level1():
     L.sector("Porch", "Porch", -6, -1.5, 7.5, 10.5, 300, palette="mixed",
              rewards=[reward(0.5, "Coins", 40), reward(1.0, "Coins", 100)])
 
-    # The tutorial's wall closes the front lawn on its three open sides; its counter faces the
-    # player at the start.
+    # The tutorial's wall closes the front lawn on its three open sides; its counter, a sign on
+    # the wall, faces the player at the start. Both are hidden as authored: the tutorial shows
+    # them to a new player only, so a returning player never sees them.
     tw = [fence("WallLeft", -6.3, -12.3, -6.3, -1.7, 1.6, [0.55, 0.8, 0.95], 1.0),
           fence("WallRight", 6.3, -12.3, 6.3, -1.7, 1.6, [0.55, 0.8, 0.95], 1.0),
-          fence("WallBack", -6.3, -1.7, 6.3, -1.7, 1.6, [0.55, 0.8, 0.95], 1.0)]
-    L.add(obj("TutorialWall", children=tw))
-    L.add(obj("TutorialCounter", [0, 2.2, -2.4], [0, 180, 0], None,
-              [{"type": "WorldText", "text": "0/10", "height": 0.7, "color": [1, 0.95, 0.8, 1]}]))
+          fence("WallBack", -6.3, -1.7, 6.3, -1.7, 1.6, [0.55, 0.8, 0.95], 1.0),
+          obj("TutorialCounter", [0, 2.2, -2.4], [0, 180, 0], None,
+              [{"type": "WorldText", "text": "0/10", "height": 0.7, "color": [1, 0.95, 0.8, 1]}])]
+    wall = obj("TutorialWall", children=tw)
+    wall["active"] = False
+    L.add(wall)
     L.trash_can("TrashCan", 7.2, -6.5)
     L.set_spawn(0, -9.5, 0)
     return L

@@ -58,8 +58,11 @@ TEST(LevelContent, TheThreeLevelsHoldWhatTheyPromise) {
   EXPECT_GE(l1.desc->sectors.size(), 3u);
   EXPECT_LE(l1.desc->sectors.size(), 4u);
   EXPECT_EQ(l1.desc->trashCans.size(), 1u);
-  EXPECT_NE(l1.root->GetTransform().Find("TutorialWall"), nullptr);
-  ms::Transform* counter = l1.root->GetTransform().Find("TutorialCounter");
+  // The tutorial's wall with its counter sign, hidden as authored (shown to new players only).
+  ms::Transform* wall = l1.root->GetTransform().Find("TutorialWall");
+  ASSERT_NE(wall, nullptr);
+  EXPECT_FALSE(wall->Object().ActiveSelf());
+  ms::Transform* counter = wall->Find("TutorialCounter");
   ASSERT_NE(counter, nullptr);
   EXPECT_NE(counter->Object().GetComponent<ms::WorldText>(), nullptr);
   ASSERT_NE(l1.desc->playerSpawnPoint.Get(), nullptr);
