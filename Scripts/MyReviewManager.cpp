@@ -18,12 +18,12 @@ Routine MyReviewManager::RequestReview() {
   ++_requests;
   _reviewManager = client;
   std::shared_ptr<review::Operation> request = client->RequestReviewFlow();
-  co_await WaitUntil([request] { return request->IsDone(); });
+  while (!request->IsDone()) co_await NextFrame();
   if (request->error) co_return;
   const review::ReviewInfo info = request->info;
   if (MyReviewManager* m = self.Get()) m->_reviewInfo = info;
   std::shared_ptr<review::Operation> launch = client->LaunchReviewFlow(info);
-  co_await WaitUntil([launch] { return launch->IsDone(); });
+  while (!launch->IsDone()) co_await NextFrame();
   if (MyReviewManager* m = self.Get()) m->_reviewInfo.reset();
 }
 

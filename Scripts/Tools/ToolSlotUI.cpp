@@ -12,7 +12,10 @@
 namespace ms {
 
 namespace {
-bool IsOwned(ToolType t) { return ToolManager::Instance && ToolManager::Instance->IsToolUnlocked(t); }
+// The hand is always owned, even without a tool manager to ask.
+bool IsOwned(ToolType t) {
+  return t == ToolType::Hand || (ToolManager::Instance && ToolManager::Instance->IsToolUnlocked(t));
+}
 }  // namespace
 
 void ToolSlotUI::OnStart() {
@@ -54,6 +57,7 @@ void ToolSlotUI::OnSlotClicked() {
     if (ToolShopUI::Instance) ToolShopUI::Instance->OpenPanel(toolType, toolData);
     return;
   }
+  if (!tools) return;
   if (tools->currentTool == toolType) {
     switch (toolType) {
       case ToolType::Hand:

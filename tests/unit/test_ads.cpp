@@ -14,6 +14,7 @@
 #include "Scripts/Services/ConsentController.h"
 #include "Scripts/Services/MediationStarter.h"
 #include "Scripts/Services/Rewarded.h"
+#include "Scripts/UI/SectorCompletePanel.h"
 #include "engine/core/world.h"
 #include "engine/services/ads_service.h"
 #include "engine/services/review_service.h"
@@ -287,4 +288,21 @@ TEST(Review, AFailedRequestEndsQuietlyAndTheManagerMayGoFirst) {
   for (int i = 0; i < 8; ++i) w.RunFrame(kStep);
   EXPECT_EQ(review::RequestCount(), 2);
   EXPECT_EQ(review::LaunchCount(), 1);
+}
+
+TEST(Review, ClosingTheSectorCompletePanelTwiceStartsTwoRequests) {
+  engine::World w;
+  CreateObject("Review")->AddComponent<MyReviewManager>();
+  w.BeginBuild();
+  auto* panel = CreateObject("SectorCompleteUI")->AddComponent<SectorCompletePanel>();
+  panel->panel = CreateObject("SectorComplete");
+  w.EndBuild();
+  w.RunFrame(kStep);
+  panel->CloseSector();
+  w.RunFrame(kStep);
+  panel->CloseSector();
+  for (int i = 0; i < 8; ++i) w.RunFrame(kStep);
+  EXPECT_EQ(MyReviewManager::Inctance->RequestsStarted(), 2);
+  EXPECT_EQ(review::RequestCount(), 2);
+  EXPECT_EQ(review::LaunchCount(), 2);
 }
