@@ -140,10 +140,14 @@ const std::vector<Vec2>& MapleLeafOutline() {
     for (int i = 4; i >= 0; --i) {   // right side first (counter-clockwise from the stem)
       // Going counter-clockwise means decreasing angle from +115 to -115.
       float a = tipAngle[i], r = tipReach[i];
-      pts.push_back(at(a + 14, r * 0.62f));
+      pts.push_back(at(a + 25, r * 0.52f));  // a tooth on each shoulder of the lobe
+      pts.push_back(at(a + 20, r * 0.74f));
+      pts.push_back(at(a + 10, r * 0.64f));
       pts.push_back(at(a, r));
-      pts.push_back(at(a - 14, r * 0.62f));
-      if (i > 0) pts.push_back(at((a + tipAngle[i - 1]) * 0.5f, r * 0.32f));  // notch
+      pts.push_back(at(a - 10, r * 0.64f));
+      pts.push_back(at(a - 20, r * 0.74f));
+      pts.push_back(at(a - 25, r * 0.52f));
+      if (i > 0) pts.push_back(at((a + tipAngle[i - 1]) * 0.5f, r * 0.36f));  // notch
     }
     pts.push_back({-0.03f, -0.16f});
     pts.push_back({-0.02f, -0.5f});  // stem, left edge

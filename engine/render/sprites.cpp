@@ -103,9 +103,6 @@ class Painter {
   int size_;
 };
 
-Paint Mix(Paint a, Paint b, float t) {
-  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
-}
 
 // ---------------------------------------------------------------------------------------------
 // The icons.
@@ -147,16 +144,18 @@ void DrawRake(Painter& P) {
 }
 
 void DrawBlower(Painter& P) {
-  const Paint body{0.9f, 0.28f, 0.2f, 1}, tube{0.6f, 0.7f, 0.8f, 1}, air{0.85f, 0.95f, 1, 0.95f};
+  const Paint body{0.9f, 0.28f, 0.2f, 1}, tube{0.62f, 0.72f, 0.82f, 1}, air{0.85f, 0.95f, 1, 0.95f};
   for (int i = 0; i < 3; ++i) {
-    float y = 0.12f + 0.09f * static_cast<float>(i), x = 0.1f - 0.02f * static_cast<float>(i % 2);
-    P.Fill([=](Vec2 p) { return Segment(p, {x, y}, {x + 0.09f, y + 0.09f}, 0.018f); }, air);
+    const float t = static_cast<float>(i);
+    const Vec2 a(0.05f + 0.03f * t, 0.3f - 0.1f * t);
+    P.Fill([=](Vec2 p) { return Segment(p, a, a + Vec2(0.1f, 0.1f) * (1.f - 0.2f * t), 0.022f); }, air);
   }
-  P.Outlined([](Vec2 p) { return Segment(p, {0.5f, 0.5f}, {0.22f, 0.22f}, 0.06f); }, tube);
-  P.Outlined([](Vec2 p) { return RoundBox(p, {0.62f, 0.56f}, {0.22f, 0.17f}, 0.08f); }, body);
-  P.Outlined([](Vec2 p) { return Segment(p, {0.48f, 0.8f}, {0.76f, 0.8f}, 0.04f); }, Paint{0.3f, 0.3f, 0.34f, 1});
-  P.Fill([](Vec2 p) { return Circle(p, {0.66f, 0.55f}, 0.09f); }, Paint{0.35f, 0.35f, 0.38f, 1});
-  P.Fill([](Vec2 p) { return Circle(p, {0.66f, 0.55f}, 0.04f); }, Paint{0.75f, 0.75f, 0.78f, 1});
+  P.Outlined([](Vec2 p) { return Segment(p, {0.5f, 0.5f}, {0.2f, 0.2f}, 0.075f); }, tube);
+  P.Outlined([](Vec2 p) { return Segment(p, {0.2f, 0.2f}, {0.15f, 0.15f}, 0.09f); }, Paint{0.45f, 0.52f, 0.6f, 1});
+  P.Outlined([](Vec2 p) { return RoundBox(p, {0.62f, 0.56f}, {0.26f, 0.2f}, 0.1f); }, body);
+  P.Outlined([](Vec2 p) { return Segment(p, {0.46f, 0.85f}, {0.78f, 0.85f}, 0.045f); }, Paint{0.3f, 0.3f, 0.34f, 1});
+  P.Fill([](Vec2 p) { return Circle(p, {0.66f, 0.55f}, 0.11f); }, Paint{0.35f, 0.35f, 0.38f, 1});
+  P.Fill([](Vec2 p) { return Circle(p, {0.66f, 0.55f}, 0.05f); }, Paint{0.75f, 0.75f, 0.78f, 1});
 }
 
 void DrawFinger(Painter& P) {
@@ -339,6 +338,33 @@ constexpr BuiltIn kBuiltIns[] = {
 };
 
 }  // namespace
+
+void DrawLeafTexture(std::vector<std::uint8_t>& rgba, int size) {
+  std::vector<std::uint8_t> premul;
+  {
+    Painter P(premul, size);
+    std::vector<Vec2> leaf;
+    for (Vec2 v : MapleLeafOutline()) leaf.push_back(Vec2(0.5f) + v * 0.98f);
+    P.Fill([&](Vec2 p) { return Polygon(p, leaf); }, Paint{1, 1, 1, 1});
+    // Veins and a lighter middle give the leaf some depth under the tint.
+    const Paint vein{0.62f, 0.55f, 0.5f, 1};
+    const Vec2 c(0.5f, 0.52f);
+    const float angles[5] = {-115, -60, 0, 60, 115}, reach[5] = {0.25f, 0.36f, 0.42f, 0.36f, 0.25f};
+    for (int i = 0; i < 5; ++i) {
+      const float a = angles[i] * math::kPi / 180.f;
+      const Vec2 tip = c + Vec2(std::sin(a), std::cos(a)) * reach[i];
+      P.Fill([&](Vec2 p) { return std::max(Segment(p, c, tip, 0.014f), Polygon(p, leaf)); }, vein);
+    }
+    P.Fill([&](Vec2 p) { return Segment(p, c, {0.5f, 0.03f}, 0.02f); }, vein);
+  }
+  rgba = premul;
+  for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+    const unsigned a = premul[i + 3];
+    for (int k = 0; k < 3; ++k)
+      rgba[i + static_cast<size_t>(k)] =
+          a ? static_cast<std::uint8_t>(std::min(255u, (premul[i + static_cast<size_t>(k)] * 255u + a / 2) / a)) : 200;
+  }
+}
 
 const std::vector<std::string>& SpriteAtlas::BuiltInNames() {
   static const std::vector<std::string> names = [] {

@@ -56,4 +56,8 @@ class SpriteAtlas {
   mutable std::unordered_map<std::string, const SpriteRegion*> lookups_;  // name as asked
 };
 
+// The texture of a leaf quad: a maple leaf, white with darker veins (the particle colour tints
+// it), alpha 0 outside; straight alpha, `size` x `size`, rows top to bottom (stem at the bottom).
+void DrawLeafTexture(std::vector<std::uint8_t>& rgba, int size);
+
 }  // namespace ms::render

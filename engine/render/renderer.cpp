@@ -1,0 +1,771 @@
+#include "engine/render/renderer.h"
+
+#include <chrono>
+#include <cstddef>
+#include <ostream>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/world.h"
+#include "engine/render/gl.h"
+#include "engine/render/mesh.h"
+#include "engine/render/shader.h"
+#include "platform/input.h"
+#include "platform/options.h"
+#include "platform/outline.h"
+#include "platform/particles.h"
+#include "platform/render.h"
+
+namespace ms::render {
+
+Mat4 ViewMatrix(Vec3 position, Quat rotation) {
+  Mat4 world = glm::translate(Mat4(1), position) * glm::mat4_cast(glm::normalize(rotation));
+  return glm::inverse(world);
+}
+
+Mat4 ProjectionMatrix(float fovYDegrees, float aspect, float nearPlane, float farPlane) {
+  return glm::perspectiveLH_NO(glm::radians(fovYDegrees), aspect, nearPlane, farPlane);
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Shaders.
+
+const char* kShapeVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in float aShade;
+layout(location = 3) in vec4 iM0;
+layout(location = 4) in vec4 iM1;
+layout(location = 5) in vec4 iM2;
+layout(location = 6) in vec4 iM3;
+layout(location = 7) in vec4 iColor;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec4 vColor;
+out float vShade;
+void main() {
+  mat4 M = mat4(iM0, iM1, iM2, iM3);
+  vec4 w = M * vec4(aPos, 1.0);
+  vec3 s2 = vec3(dot(M[0].xyz, M[0].xyz), dot(M[1].xyz, M[1].xyz), dot(M[2].xyz, M[2].xyz));
+  vNormal = mat3(M) * (aNormal / max(s2, vec3(1e-8)));
+  vWorld = w.xyz;
+  vColor = iColor;
+  vShade = aShade;
+  gl_Position = uViewProj * w;
+}
+)";
+
+// Shared lighting: sun and a sky/ground ambient, then fog toward the horizon colour.
+const char* kLightingGlsl = R"(
+uniform vec3 uLightDir;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+uniform vec3 uSkyTop;
+uniform vec3 uFogColor;
+uniform vec3 uCamPos;
+uniform float uFogDensity;
+vec3 Light(vec3 base, vec3 n, vec3 world) {
+  float sun = max(dot(n, uLightDir), 0.0);
+  vec3 hemi = mix(uAmbient * 0.7, uAmbient * 1.05 + uSkyTop * 0.1, n.y * 0.5 + 0.5);
+  return base * (hemi + uSunColor * sun * 0.8);
+}
+vec3 Fog(vec3 c, vec3 world) {
+  float d = length(world - uCamPos) * uFogDensity;
+  return mix(c, uFogColor, clamp(1.0 - exp(-d * d), 0.0, 0.9));
+}
+)";
+
+const char* kShapeFsMain = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vColor;
+in float vShade;
+uniform int uUnlit;
+out vec4 oColor;
+float Hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float Noise(vec2 p) {
+  vec2 i = floor(p), f = fract(p);
+  vec2 u = f * f * (3.0 - 2.0 * f);
+  return mix(mix(Hash(i), Hash(i + vec2(1, 0)), u.x), mix(Hash(i + vec2(0, 1)), Hash(i + vec2(1, 1)), u.x), u.y);
+}
+void main() {
+  if (uUnlit == 1) { oColor = vec4(vColor.rgb, 1.0); return; }
+  vec3 n = normalize(vNormal);
+  vec3 base = vColor.rgb;
+  // Upward faces (lawns, paths) get a soft mottling so that large flat areas read as ground.
+  float m = Noise(vWorld.xz * 0.45) * 0.6 + Noise(vWorld.xz * 1.9) * 0.4;
+  base *= 1.0 + (m - 0.5) * 0.18 * clamp(n.y, 0.0, 1.0);
+  oColor = vec4(Fog(Light(base, n, vWorld) * vShade, vWorld), 1.0);
+}
+)";
+
+const char* kLeafVs = R"(
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec3 iPos;
+layout(location = 2) in vec4 iColor;
+layout(location = 3) in vec3 iRot;
+layout(location = 4) in float iSize;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec3 vColor;
+mat3 RotX(float a) { float c = cos(a), s = sin(a); return mat3(1, 0, 0, 0, c, s, 0, -s, c); }
+mat3 RotY(float a) { float c = cos(a), s = sin(a); return mat3(c, 0, -s, 0, 1, 0, s, 0, c); }
+mat3 RotZ(float a) { float c = cos(a), s = sin(a); return mat3(c, s, 0, -s, c, 0, 0, 0, 1); }
+void main() {
+  vec3 r = radians(iRot);
+  mat3 R = RotY(r.y) * RotX(r.x) * RotZ(r.z);
+  vec3 w = iPos + R * (vec3(aCorner.x, 0.0, aCorner.y) * iSize) + vec3(0.0, 0.012, 0.0);
+  vUv = vec2(aCorner.x + 0.5, 0.5 - aCorner.y);
+  vWorld = w;
+  vNormal = R * vec3(0.0, 1.0, 0.0);
+  vColor = iColor.rgb;
+  gl_Position = uViewProj * vec4(w, 1.0);
+}
+)";
+
+const char* kLeafFsMain = R"(
+in vec2 vUv;
+in vec3 vWorld;
+in vec3 vNormal;
+in vec3 vColor;
+uniform sampler2D uLeaf;
+out vec4 oColor;
+void main() {
+  vec4 t = texture(uLeaf, vUv);
+  if (t.a < 0.5) discard;
+  vec3 n = normalize(vNormal);
+  if (n.y < 0.0) n = -n;  // a leaf is lit from the side that faces up
+  oColor = vec4(Fog(Light(vColor * t.rgb, n, vWorld), vWorld), 1.0);
+}
+)";
+
+const char* kTextVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+out vec3 vWorld;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  vWorld = aPos;
+  gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* kTextFsMain = R"(
+in vec2 vUv;
+in vec4 vColor;
+in vec3 vWorld;
+uniform sampler2D uFont;
+out vec4 oColor;
+void main() {
+  float a = texture(uFont, vUv).r * vColor.a;
+  if (a < 0.02) discard;
+  oColor = vec4(Fog(vColor.rgb, vWorld), a);
+}
+)";
+
+const char* kSkyVs = R"(
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+  vNdc = p;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFs = R"(
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uCamPos;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uLightDir;
+uniform vec3 uSunColor;
+out vec4 oColor;
+void main() {
+  vec4 w = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec3 dir = normalize(w.xyz / w.w - uCamPos);
+  float h = dir.y;
+  vec3 c = h > 0.0 ? mix(uHorizon, uTop, pow(h, 0.55)) : mix(uHorizon, uHorizon * 0.8, clamp(-h * 4.0, 0.0, 1.0));
+  float s = max(dot(dir, uLightDir), 0.0);
+  c += uSunColor * (pow(s, 400.0) * 0.8 + pow(s, 12.0) * 0.18);
+  oColor = vec4(c, 1.0);
+}
+)";
+
+const char* kUiVs = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aLocal;
+layout(location = 4) in vec2 aHalf;
+layout(location = 5) in vec4 aParams;
+layout(location = 6) in vec4 aClip;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+out vec2 vLocal;
+flat out vec2 vHalf;
+flat out vec4 vParams;
+flat out vec4 vClip;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  vLocal = aLocal;
+  vHalf = aHalf;
+  vParams = aParams;
+  vClip = aClip;
+  gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kUiFs = R"(
+in vec2 vUv;
+in vec4 vColor;
+in vec2 vLocal;
+flat in vec2 vHalf;
+flat in vec4 vParams;  // radius, feather, mode, gradient or border width
+flat in vec4 vClip;
+uniform sampler2D uFont;
+uniform sampler2D uSprites;
+out vec4 oColor;
+float RoundBox(vec2 p, vec2 b, float r) {
+  vec2 q = abs(p) - b + vec2(r);
+  return length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - r;
+}
+void main() {
+  vec2 f = gl_FragCoord.xy;
+  if (f.x < vClip.x || f.y < vClip.y || f.x > vClip.z || f.y > vClip.w) discard;
+  int mode = int(vParams.z + 0.5);
+  vec4 c = vColor;
+  if (mode == 1) {
+    float a = texture(uFont, vUv).r;
+    a = clamp(a * 1.15, 0.0, 1.0);
+    oColor = vec4(c.rgb * c.a * a, c.a * a);
+    return;
+  }
+  if (mode == 2) {
+    vec4 t = texture(uSprites, vUv);
+    oColor = t * vec4(c.rgb * c.a, c.a);
+    return;
+  }
+  float d = RoundBox(vLocal, vHalf, vParams.x);
+  if (mode == 3) d = abs(d + vParams.w * 0.5) - vParams.w * 0.5;
+  float feather = max(vParams.y, 1.0);
+  float a = clamp(0.5 - d / feather, 0.0, 1.0);
+  if (mode == 0 && vParams.w > 0.0) c.rgb *= 1.0 + vParams.w * clamp(vLocal.y / max(vHalf.y, 1.0), -1.0, 1.0);
+  oColor = vec4(c.rgb * c.a * a, c.a * a);
+}
+)";
+
+// ---------------------------------------------------------------------------------------------
+
+struct ShapeInstance {
+  Mat4 model;
+  Vec4 color;
+};
+
+struct WorldTextVertex {
+  Vec3 pos;
+  Vec2 uv;
+  std::uint8_t rgba[4];
+};
+
+// A GPU buffer that grows to the largest upload seen and is re-specified (orphaned) on each
+// upload, so that a draw still reading the last frame's data never stalls the new one.
+struct StreamBuffer {
+  GLuint id = 0;
+  size_t capacity = 0;
+  void Upload(GLenum target, const void* data, size_t bytes) {
+    gl::BindBuffer(target, id);
+    if (bytes > capacity) capacity = bytes + bytes / 2;
+    gl::BufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    if (bytes) gl::BufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+  }
+};
+
+constexpr int kShapeKinds = 6;
+
+GLuint MakeTexture(int w, int h, GLenum internal, GLenum format, const void* pixels, bool mipmaps) {
+  GLuint t = 0;
+  gl::GenTextures(1, &t);
+  gl::BindTexture(GL_TEXTURE_2D, t);
+  gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  gl::TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), w, h, 0, format, GL_UNSIGNED_BYTE, pixels);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  if (mipmaps) gl::GenerateMipmap(GL_TEXTURE_2D);
+  return t;
+}
+
+
+}  // namespace
+
+struct Renderer::Impl {
+  ShaderProgram shape, leaf, text, sky, ui;
+  struct Mesh {
+    GLuint vbo = 0;
+    int vertices = 0;
+    GLuint vao[2] = {0, 0};     // shapes, outlines
+    StreamBuffer instances[2];
+  } meshes[kShapeKinds];
+  GLuint leafVao = 0, leafCorners = 0;
+  StreamBuffer leafInstances;
+  GLuint textVao = 0;
+  StreamBuffer textVertices;
+  GLuint skyVao = 0;
+  GLuint uiVao = 0;
+  StreamBuffer uiVertices;
+  GLuint fontTex = 0, spriteTex = 0, leafTex = 0;
+
+  // Per-frame lists, kept between frames.
+  std::vector<ShapeRenderer*> shapeList;
+  std::vector<ParticleSystem*> particleList;
+  std::vector<Outline*> outlineList;
+  std::vector<WorldText*> textList;
+  std::vector<ShapeRenderer*> outlinedShapes;
+  std::vector<ShapeInstance> instances[2][kShapeKinds];
+  std::vector<WorldTextVertex> textVerts;
+  std::vector<GlyphQuad> glyphs;
+  TextLayout layout;
+  UiBatch uiBatch;
+
+  ~Impl() {
+    if (!gl::Loaded()) return;
+    for (auto& m : meshes) {
+      gl::DeleteBuffers(1, &m.vbo);
+      gl::DeleteVertexArrays(2, m.vao);
+      for (auto& s : m.instances) gl::DeleteBuffers(1, &s.id);
+    }
+    GLuint bufs[] = {leafCorners, leafInstances.id, textVertices.id, uiVertices.id};
+    gl::DeleteBuffers(4, bufs);
+    GLuint vaos[] = {leafVao, textVao, skyVao, uiVao};
+    gl::DeleteVertexArrays(4, vaos);
+    GLuint texs[] = {fontTex, spriteTex, leafTex};
+    gl::DeleteTextures(3, texs);
+  }
+
+  void SetLighting(const ShaderProgram& p, const Environment& env, Vec3 camPos) {
+    const Vec3 toSun = math::Normalized(-env.sunDirection);
+    gl::Uniform3f(p.Uniform("uLightDir"), toSun.x, toSun.y, toSun.z);
+    gl::Uniform3f(p.Uniform("uSunColor"), env.sunColor.r, env.sunColor.g, env.sunColor.b);
+    gl::Uniform3f(p.Uniform("uAmbient"), env.ambient.r, env.ambient.g, env.ambient.b);
+    gl::Uniform3f(p.Uniform("uSkyTop"), env.skyTop.r, env.skyTop.g, env.skyTop.b);
+    gl::Uniform3f(p.Uniform("uFogColor"), env.skyHorizon.r, env.skyHorizon.g, env.skyHorizon.b);
+    gl::Uniform3f(p.Uniform("uCamPos"), camPos.x, camPos.y, camPos.z);
+    gl::Uniform1f(p.Uniform("uFogDensity"), 0.0085f);
+  }
+};
+
+Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
+Renderer::~Renderer() = default;
+
+std::unique_ptr<Renderer> Renderer::Create(const RendererSettings& settings, std::string& why) {
+  if (!gl::Loaded()) {
+    why = "OpenGL is not loaded";
+    return nullptr;
+  }
+  std::unique_ptr<Renderer> r(new Renderer());
+  Impl& m = *r->impl_;
+  const std::string lighting = kLightingGlsl;
+  const std::string shapeFs = lighting + kShapeFsMain, leafFs = lighting + kLeafFsMain,
+                    textFs = lighting + kTextFsMain;
+  if (!m.shape.Build("shape", kShapeVs, shapeFs.c_str(), why) || !m.leaf.Build("leaf", kLeafVs, leafFs.c_str(), why) ||
+      !m.text.Build("world text", kTextVs, textFs.c_str(), why) || !m.sky.Build("sky", kSkyVs, kSkyFs, why) ||
+      !m.ui.Build("interface", kUiVs, kUiFs, why))
+    return nullptr;
+
+  // Shape meshes, each with a VAO for shapes and one for outlines (own instance buffers).
+  for (int k = 0; k < kShapeKinds; ++k) {
+    MeshData data = BuildShapeMesh(static_cast<ShapeKind>(k));
+    auto& mesh = m.meshes[k];
+    mesh.vertices = static_cast<int>(data.vertices.size());
+    gl::GenBuffers(1, &mesh.vbo);
+    gl::BindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                   data.vertices.data(), GL_STATIC_DRAW);
+    gl::GenVertexArrays(2, mesh.vao);
+    for (int set = 0; set < 2; ++set) {
+      gl::GenBuffers(1, &mesh.instances[set].id);
+      gl::BindVertexArray(mesh.vao[set]);
+      gl::BindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
+      const GLsizei vs = sizeof(MeshVertex);
+      gl::EnableVertexAttribArray(0);
+      gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, vs, reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+      gl::EnableVertexAttribArray(1);
+      gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, vs, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+      gl::EnableVertexAttribArray(2);
+      gl::VertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, vs, reinterpret_cast<void*>(offsetof(MeshVertex, shade)));
+      mesh.instances[set].Upload(GL_ARRAY_BUFFER, nullptr, sizeof(ShapeInstance) * 64);
+      const GLsizei is = sizeof(ShapeInstance);
+      for (int c = 0; c < 4; ++c) {
+        gl::EnableVertexAttribArray(static_cast<GLuint>(3 + c));
+        gl::VertexAttribPointer(static_cast<GLuint>(3 + c), 4, GL_FLOAT, GL_FALSE, is,
+                                reinterpret_cast<void*>(sizeof(Vec4) * static_cast<size_t>(c)));
+        gl::VertexAttribDivisor(static_cast<GLuint>(3 + c), 1);
+      }
+      gl::EnableVertexAttribArray(7);
+      gl::VertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, is, reinterpret_cast<void*>(offsetof(ShapeInstance, color)));
+      gl::VertexAttribDivisor(7, 1);
+    }
+  }
+
+  // Leaves: a unit quad (triangle strip) and instance records read straight from particles.
+  const float corners[8] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
+  gl::GenVertexArrays(1, &m.leafVao);
+  gl::BindVertexArray(m.leafVao);
+  gl::GenBuffers(1, &m.leafCorners);
+  gl::BindBuffer(GL_ARRAY_BUFFER, m.leafCorners);
+  gl::BufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+  gl::EnableVertexAttribArray(0);
+  gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+  gl::GenBuffers(1, &m.leafInstances.id);
+  m.leafInstances.Upload(GL_ARRAY_BUFFER, nullptr, sizeof(Particle) * 1024);
+  for (GLuint a = 1; a <= 4; ++a) {
+    gl::EnableVertexAttribArray(a);
+    gl::VertexAttribDivisor(a, 1);
+  }
+
+  // World text, sky, interface.
+  gl::GenVertexArrays(1, &m.textVao);
+  gl::BindVertexArray(m.textVao);
+  gl::GenBuffers(1, &m.textVertices.id);
+  m.textVertices.Upload(GL_ARRAY_BUFFER, nullptr, sizeof(WorldTextVertex) * 256);
+  {
+    const GLsizei s = sizeof(WorldTextVertex);
+    gl::EnableVertexAttribArray(0);
+    gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(offsetof(WorldTextVertex, pos)));
+    gl::EnableVertexAttribArray(1);
+    gl::VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(offsetof(WorldTextVertex, uv)));
+    gl::EnableVertexAttribArray(2);
+    gl::VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, s, reinterpret_cast<void*>(offsetof(WorldTextVertex, rgba)));
+  }
+  gl::GenVertexArrays(1, &m.skyVao);
+  gl::GenVertexArrays(1, &m.uiVao);
+  gl::BindVertexArray(m.uiVao);
+  gl::GenBuffers(1, &m.uiVertices.id);
+  m.uiVertices.Upload(GL_ARRAY_BUFFER, nullptr, sizeof(UiVertex) * 6 * 512);
+  {
+    const GLsizei s = sizeof(UiVertex);
+    auto attr = [&](GLuint i, GLint n, GLenum type, bool norm, size_t off) {
+      gl::EnableVertexAttribArray(i);
+      gl::VertexAttribPointer(i, n, type, norm ? GL_TRUE : GL_FALSE, s, reinterpret_cast<void*>(off));
+    };
+    attr(0, 2, GL_FLOAT, false, offsetof(UiVertex, x));
+    attr(1, 2, GL_FLOAT, false, offsetof(UiVertex, u));
+    attr(2, 4, GL_UNSIGNED_BYTE, true, offsetof(UiVertex, r));
+    attr(3, 2, GL_FLOAT, false, offsetof(UiVertex, lx));
+    attr(4, 2, GL_FLOAT, false, offsetof(UiVertex, hx));
+    attr(5, 4, GL_FLOAT, false, offsetof(UiVertex, radius));
+    attr(6, 4, GL_FLOAT, false, offsetof(UiVertex, clip));
+  }
+  gl::BindVertexArray(0);
+
+  // Textures: glyphs, sprites, the leaf.
+  r->font_ = std::make_unique<FontAtlas>(settings.fonts, settings.warn);
+  m.fontTex = MakeTexture(r->font_->Width(), r->font_->Height(), GL_R8, GL_RED, r->font_->Pixels().data(), true);
+  r->font_->ReleasePixels();
+  r->sprites_ = std::make_unique<SpriteAtlas>(settings.spritesDir, settings.warn);
+  m.spriteTex = MakeTexture(SpriteAtlas::kWidth, SpriteAtlas::kHeight, GL_RGBA8, GL_RGBA,
+                            r->sprites_->Pixels().data(), true);
+  r->sprites_->ReleasePixels();
+  std::vector<std::uint8_t> leaf;
+  DrawLeafTexture(leaf, 64);
+  m.leafTex = MakeTexture(64, 64, GL_RGBA8, GL_RGBA, leaf.data(), true);
+  r->painter_ = std::make_unique<WidgetPainter>(*r->font_, *r->sprites_);
+
+  if (GLenum e = gl::GetError(); e != GL_NO_ERROR) {
+    why = "OpenGL error " + std::to_string(e) + " while setting up the renderer";
+    return nullptr;
+  }
+  return r;
+}
+
+void Renderer::Render(engine::World& world, int width, int height, const UiDrawOptions& uiOptions) {
+  const auto started = std::chrono::steady_clock::now();
+  Impl& m = *impl_;
+  stats_ = {};
+  if (width <= 0 || height <= 0) return;
+
+  // Sort the world's drawable components into their lists.
+  m.shapeList.clear();
+  m.particleList.clear();
+  m.outlineList.clear();
+  m.textList.clear();
+  const Environment* env = nullptr;
+  for (Component* c : world.AllComponents()) {
+    if (!c || !c->ActiveAndEnabled()) continue;
+    if (auto* s = dynamic_cast<ShapeRenderer*>(c)) m.shapeList.push_back(s);
+    else if (auto* p = dynamic_cast<ParticleSystem*>(c)) m.particleList.push_back(p);
+    else if (auto* o = dynamic_cast<Outline*>(c)) m.outlineList.push_back(o);
+    else if (auto* t = dynamic_cast<WorldText*>(c)) m.textList.push_back(t);
+    else if (auto* e = dynamic_cast<Environment*>(c); e && !env) env = e;
+  }
+  static const Environment kDefaultEnvironment;
+  if (!env) env = &kDefaultEnvironment;
+
+  // The camera.
+  view_ = {};
+  Camera* cam = Camera::Main();
+  Vec3 camPos(0, 1.7f, 0);
+  Quat camRot = math::Identity();
+  float fov = 60, nearPlane = 0.05f, farPlane = 300;
+  if (cam && cam->Object().ActiveInHierarchy()) {
+    view_.hasCamera = true;
+    camPos = cam->GetTransform().Position();
+    camRot = cam->GetTransform().Rotation();
+    fov = cam->fieldOfView;
+    nearPlane = cam->nearPlane;
+    farPlane = cam->farPlane;
+    for (GameObject* o = &cam->Object(); o; o = o->ParentObject()) {
+      const VirtualCamera* vc = o->GetComponent<VirtualCamera>();
+      if (vc && vc->ActiveAndEnabled()) {
+        fov = vc->fieldOfView;
+        break;
+      }
+    }
+    fov += Options::FieldOfView() - Options::kDefaultFieldOfView;
+  }
+  fov = math::Clamp(fov, 10.f, 150.f);
+  view_.fieldOfView = fov;
+  const float aspect = static_cast<float>(width) / static_cast<float>(height);
+  const Mat4 viewProj = ProjectionMatrix(fov, aspect, std::max(nearPlane, 0.001f), std::max(farPlane, nearPlane + 1.f)) *
+                        ViewMatrix(camPos, camRot);
+  view_.viewProjection = viewProj;
+
+  gl::Viewport(0, 0, width, height);
+  gl::ClearColor(env->skyHorizon.r, env->skyHorizon.g, env->skyHorizon.b, 1);
+  gl::ClearDepth(1.0);
+  gl::DepthMask(GL_TRUE);
+  gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  gl::Enable(GL_DEPTH_TEST);
+  gl::DepthFunc(GL_LESS);
+  gl::Disable(GL_BLEND);
+  gl::Enable(GL_CULL_FACE);
+  gl::FrontFace(GL_CW);
+  gl::CullFace(GL_BACK);
+
+  // Shapes, by kind.
+  for (auto& list : m.instances[0]) list.clear();
+  for (ShapeRenderer* s : m.shapeList) {
+    const Mat4 model = s->GetTransform().LocalToWorld() * glm::translate(Mat4(1), s->center) * glm::scale(Mat4(1), s->size);
+    m.instances[0][static_cast<int>(s->shape)].push_back({model, Vec4(s->color.r, s->color.g, s->color.b, s->color.a)});
+  }
+  stats_.shapes = static_cast<int>(m.shapeList.size());
+  m.shape.Use();
+  gl::UniformMatrix4fv(m.shape.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+  m.SetLighting(m.shape, *env, camPos);
+  gl::Uniform1i(m.shape.Uniform("uUnlit"), 0);
+  auto drawSet = [&](int set) {
+    for (int k = 0; k < kShapeKinds; ++k) {
+      auto& list = m.instances[set][k];
+      if (list.empty()) continue;
+      auto& mesh = m.meshes[k];
+      // Planes and leaf shapes are seen from both sides.
+      const bool twoSided = k == static_cast<int>(ShapeKind::Plane) || k == static_cast<int>(ShapeKind::Leaf);
+      if (twoSided) gl::Disable(GL_CULL_FACE);
+      else gl::Enable(GL_CULL_FACE);
+      gl::BindVertexArray(mesh.vao[set]);
+      mesh.instances[set].Upload(GL_ARRAY_BUFFER, list.data(), list.size() * sizeof(ShapeInstance));
+      gl::DrawArraysInstanced(GL_TRIANGLES, 0, mesh.vertices, static_cast<GLsizei>(list.size()));
+      ++stats_.drawCalls;
+    }
+  };
+  drawSet(0);
+
+  // Outlines: the outlined meshes grown by the outline width, back faces only, unlit.
+  for (auto& list : m.instances[1]) list.clear();
+  for (Outline* o : m.outlineList) {
+    m.outlinedShapes.clear();
+    o->Object().GetComponentsInChildren<ShapeRenderer>(m.outlinedShapes);
+    for (ShapeRenderer* s : m.outlinedShapes) {
+      if (!s->ActiveAndEnabled() || s->shape == ShapeKind::Plane || s->shape == ShapeKind::Leaf) continue;
+      const Transform& t = s->GetTransform();
+      const Vec3 scale = glm::max(glm::abs(t.LossyScale()), Vec3(1e-4f));
+      const Vec3 grown = s->size + Vec3(2.f * o->width) / scale;
+      const Mat4 model = t.LocalToWorld() * glm::translate(Mat4(1), s->center) * glm::scale(Mat4(1), grown);
+      m.instances[1][static_cast<int>(s->shape)].push_back({model, Vec4(o->color.r, o->color.g, o->color.b, 1)});
+      ++stats_.outlined;
+    }
+  }
+  if (stats_.outlined) {
+    gl::Uniform1i(m.shape.Uniform("uUnlit"), 1);
+    gl::CullFace(GL_FRONT);
+    drawSet(1);
+    gl::CullFace(GL_BACK);
+  }
+
+  // Leaves: one instanced draw per particle system, reading the particle records as they are.
+  size_t totalLeaves = 0;
+  for (ParticleSystem* p : m.particleList) totalLeaves += p->Live().size();
+  if (totalLeaves) {
+    m.leaf.Use();
+    gl::UniformMatrix4fv(m.leaf.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    m.SetLighting(m.leaf, *env, camPos);
+    gl::ActiveTexture(GL_TEXTURE0);
+    gl::BindTexture(GL_TEXTURE_2D, m.leafTex);
+    gl::Uniform1i(m.leaf.Uniform("uLeaf"), 0);
+    gl::Disable(GL_CULL_FACE);
+    gl::BindVertexArray(m.leafVao);
+    // One upload of every system's records, then a draw per system at its offset.
+    const size_t bytes = totalLeaves * sizeof(Particle);
+    gl::BindBuffer(GL_ARRAY_BUFFER, m.leafInstances.id);
+    if (bytes > m.leafInstances.capacity) m.leafInstances.capacity = bytes + bytes / 2;
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.leafInstances.capacity), nullptr, GL_STREAM_DRAW);
+    size_t offset = 0;
+    for (ParticleSystem* p : m.particleList) {
+      const auto& live = p->Live();
+      if (live.empty()) continue;
+      const size_t n = live.size() * sizeof(Particle);
+      gl::BufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(n), live.data());
+      const GLsizei s = sizeof(Particle);
+      auto at = [&](size_t field) { return reinterpret_cast<void*>(offset + field); };
+      gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, s, at(offsetof(Particle, position)));
+      gl::VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, s, at(offsetof(Particle, startColor)));
+      gl::VertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, s, at(offsetof(Particle, rotation3D)));
+      gl::VertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, s, at(offsetof(Particle, startSize)));
+      gl::DrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(live.size()));
+      ++stats_.drawCalls;
+      ++stats_.leafSystems;
+      offset += n;
+    }
+    stats_.leaves = static_cast<int>(totalLeaves);
+    gl::Enable(GL_CULL_FACE);
+  }
+
+  // Sky behind everything drawn so far.
+  gl::DepthFunc(GL_LEQUAL);
+  gl::DepthMask(GL_FALSE);
+  m.sky.Use();
+  const Mat4 inv = glm::inverse(viewProj);
+  gl::UniformMatrix4fv(m.sky.Uniform("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
+  gl::Uniform3f(m.sky.Uniform("uCamPos"), camPos.x, camPos.y, camPos.z);
+  gl::Uniform3f(m.sky.Uniform("uTop"), env->skyTop.r, env->skyTop.g, env->skyTop.b);
+  gl::Uniform3f(m.sky.Uniform("uHorizon"), env->skyHorizon.r, env->skyHorizon.g, env->skyHorizon.b);
+  const Vec3 toSun = math::Normalized(-env->sunDirection);
+  gl::Uniform3f(m.sky.Uniform("uLightDir"), toSun.x, toSun.y, toSun.z);
+  gl::Uniform3f(m.sky.Uniform("uSunColor"), env->sunColor.r, env->sunColor.g, env->sunColor.b);
+  gl::BindVertexArray(m.skyVao);
+  gl::DrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats_.drawCalls;
+
+  // World texts: readable from whichever side the camera is on, blended over the scene.
+  m.textVerts.clear();
+  for (WorldText* t : m.textList) {
+    if (t->text.empty() || t->height <= 0) continue;
+    const Transform& tr = t->GetTransform();
+    const Vec3 origin = tr.Position();
+    const Vec3 fwd = tr.Forward();
+    Vec3 right = tr.Right();
+    const Vec3 up = tr.Up();
+    if (glm::dot(camPos - origin, fwd) > 0) right = -right;  // seen from the front
+    m.glyphs.clear();
+    TextLayoutOptions lo;
+    lo.size = t->height / font_->LineHeight();
+    lo.wrap = false;
+    lo.shrinkToFit = false;
+    m.layout.Layout(*font_, t->text, Rect{Vec2(0), Vec2(0)}, lo, m.glyphs);
+    const std::uint8_t rgba[4] = {static_cast<std::uint8_t>(math::Clamp01(t->color.r) * 255),
+                                  static_cast<std::uint8_t>(math::Clamp01(t->color.g) * 255),
+                                  static_cast<std::uint8_t>(math::Clamp01(t->color.b) * 255),
+                                  static_cast<std::uint8_t>(math::Clamp01(t->color.a) * 255)};
+    for (const GlyphQuad& q : m.glyphs) {
+      auto vtx = [&](float x, float y, float u, float v) {
+        WorldTextVertex w;
+        w.pos = origin + right * x + up * y;
+        w.uv = Vec2(u, v);
+        std::copy_n(rgba, 4, w.rgba);
+        m.textVerts.push_back(w);
+      };
+      vtx(q.min.x, q.min.y, q.uv0.x, q.uv1.y);
+      vtx(q.max.x, q.min.y, q.uv1.x, q.uv1.y);
+      vtx(q.max.x, q.max.y, q.uv1.x, q.uv0.y);
+      vtx(q.min.x, q.min.y, q.uv0.x, q.uv1.y);
+      vtx(q.max.x, q.max.y, q.uv1.x, q.uv0.y);
+      vtx(q.min.x, q.max.y, q.uv0.x, q.uv0.y);
+    }
+    ++stats_.worldTexts;
+  }
+  if (!m.textVerts.empty()) {
+    gl::DepthFunc(GL_LESS);
+    gl::Enable(GL_BLEND);
+    gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl::Disable(GL_CULL_FACE);
+    m.text.Use();
+    gl::UniformMatrix4fv(m.text.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    m.SetLighting(m.text, *env, camPos);
+    gl::ActiveTexture(GL_TEXTURE0);
+    gl::BindTexture(GL_TEXTURE_2D, m.fontTex);
+    gl::Uniform1i(m.text.Uniform("uFont"), 0);
+    gl::BindVertexArray(m.textVao);
+    m.textVertices.Upload(GL_ARRAY_BUFFER, m.textVerts.data(), m.textVerts.size() * sizeof(WorldTextVertex));
+    gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(m.textVerts.size()));
+    ++stats_.drawCalls;
+  }
+
+  // The interface, in one draw.
+  m.uiBatch.Begin(width, height);
+  stats_.ui = painter_->Paint(world, m.uiBatch, uiOptions);
+  const auto& verts = m.uiBatch.Vertices();
+  if (!verts.empty()) {
+    gl::Disable(GL_DEPTH_TEST);
+    gl::Disable(GL_CULL_FACE);
+    gl::Enable(GL_BLEND);
+    gl::BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    m.ui.Use();
+    gl::Uniform2f(m.ui.Uniform("uScreen"), static_cast<float>(width), static_cast<float>(height));
+    gl::ActiveTexture(GL_TEXTURE0);
+    gl::BindTexture(GL_TEXTURE_2D, m.fontTex);
+    gl::Uniform1i(m.ui.Uniform("uFont"), 0);
+    gl::ActiveTexture(GL_TEXTURE1);
+    gl::BindTexture(GL_TEXTURE_2D, m.spriteTex);
+    gl::Uniform1i(m.ui.Uniform("uSprites"), 1);
+    gl::ActiveTexture(GL_TEXTURE0);
+    gl::BindVertexArray(m.uiVao);
+    m.uiVertices.Upload(GL_ARRAY_BUFFER, verts.data(), verts.size() * sizeof(UiVertex));
+    gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts.size()));
+    ++stats_.drawCalls;
+  }
+  gl::BindVertexArray(0);
+  gl::DepthMask(GL_TRUE);
+  gl::Enable(GL_DEPTH_TEST);
+  gl::Disable(GL_BLEND);
+  stats_.cpuMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+}
+
+bool Renderer::ReadPixels(int width, int height, ImageRgba& out) {
+  if (width <= 0 || height <= 0) return false;
+  out.width = width;
+  out.height = height;
+  out.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
+  gl::ReadBuffer(GL_BACK);
+  gl::ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out.pixels.data());
+  if (gl::GetError() != GL_NO_ERROR) return false;
+  // GL rows run bottom to top.
+  const size_t row = static_cast<size_t>(width) * 4;
+  std::vector<std::uint8_t> tmp(row);
+  for (int y = 0; y < height / 2; ++y) {
+    std::uint8_t* a = &out.pixels[static_cast<size_t>(y) * row];
+    std::uint8_t* b = &out.pixels[static_cast<size_t>(height - 1 - y) * row];
+    std::copy_n(a, row, tmp.data());
+    std::copy_n(b, row, a);
+    std::copy_n(tmp.data(), row, b);
+  }
+  for (size_t i = 3; i < out.pixels.size(); i += 4) out.pixels[i] = 255;
+  return true;
+}
+
+}  // namespace ms::render

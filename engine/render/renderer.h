@@ -1,0 +1,85 @@
+#pragma once
+// The OpenGL 3.3 core renderer of a world: what the main camera sees, then the interface.
+//
+// Each frame draws, in order: every ShapeRenderer as a lit low-poly mesh (sun and ambient of
+// the scene's Environment, soft distance fog), instanced by shape kind; the Outline rims
+// (the meshes of the outlined object and its children, inflated and drawn from the back in the
+// outline colour); every ParticleSystem as alpha-tested maple-leaf quads, one instanced draw
+// per system taking position, rotation, colour and size straight from the particle records;
+// WorldTexts; the sky gradient behind everything; and last the widget trees (ui_draw.h) in one
+// draw. GPU buffers grow to the largest frame seen and are reused: nothing is allocated per
+// frame once the scene has been seen.
+//
+// The view follows platform/math.h: +X right, +Y up, +Z forward (left-handed), so the camera
+// looks along its +Z and front faces are clockwise on screen.
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/font.h"
+#include "engine/render/image.h"
+#include "engine/render/sprites.h"
+#include "engine/render/ui_draw.h"
+#include "platform/math.h"
+
+namespace ms::engine {
+class World;
+}
+
+namespace ms::render {
+
+struct RendererSettings {
+  FontPaths fonts;
+  std::string spritesDir;      // content/Sprites (may be missing)
+  std::ostream* warn = nullptr;  // one line per problem (missing font, unknown sprite)
+};
+
+struct RenderStats {
+  int shapes = 0, outlined = 0, leafSystems = 0, leaves = 0, worldTexts = 0, drawCalls = 0;
+  UiDrawStats ui;
+  double cpuMs = 0;  // time spent building and issuing the frame
+};
+
+// What the camera saw this frame (for checks and the screenshot notes).
+struct ViewInfo {
+  bool hasCamera = false;
+  Mat4 viewProjection{1};
+  float fieldOfView = 60;
+};
+
+class Renderer {
+ public:
+  // Needs a current context with GL loaded (gl::Load). nullptr with the reason in `why`.
+  static std::unique_ptr<Renderer> Create(const RendererSettings& settings, std::string& why);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Draws the world into the current framebuffer of `width` x `height` pixels.
+  void Render(engine::World& world, int width, int height, const UiDrawOptions& ui);
+  // The pixels of the last frame (call before the buffers are swapped), rows top to bottom.
+  bool ReadPixels(int width, int height, ImageRgba& out);
+
+  const RenderStats& Stats() const { return stats_; }
+  const ViewInfo& View() const { return view_; }
+  const FontAtlas& Font() const { return *font_; }
+  WidgetPainter& Widgets() { return *painter_; }
+
+  struct Impl;
+
+ private:
+  Renderer();
+  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<FontAtlas> font_;
+  std::unique_ptr<SpriteAtlas> sprites_;
+  std::unique_ptr<WidgetPainter> painter_;
+  RenderStats stats_;
+  ViewInfo view_;
+};
+
+// The view and projection of a camera pose in the game's left-handed frame.
+Mat4 ViewMatrix(Vec3 position, Quat rotation);
+Mat4 ProjectionMatrix(float fovYDegrees, float aspect, float nearPlane, float farPlane);
+
+}  // namespace ms::render

@@ -1,0 +1,64 @@
+#include "engine/render/shader.h"
+
+#include <vector>
+
+namespace ms::render {
+namespace {
+GLuint Compile(GLenum kind, const char* src, const char* name, std::string& why) {
+  const char* parts[2] = {"#version 330 core\n", src};
+  GLuint s = gl::CreateShader(kind);
+  gl::ShaderSource(s, 2, parts, nullptr);
+  gl::CompileShader(s);
+  GLint ok = 0;
+  gl::GetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    GLint len = 0;
+    gl::GetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
+    std::vector<char> log(static_cast<size_t>(len > 0 ? len : 1) + 1, 0);
+    gl::GetShaderInfoLog(s, len, nullptr, log.data());
+    why = std::string(name) + (kind == GL_VERTEX_SHADER ? " vertex" : " fragment") +
+          " shader: " + log.data();
+    gl::DeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+}  // namespace
+
+ShaderProgram::~ShaderProgram() {
+  if (id_ && gl::Loaded()) gl::DeleteProgram(id_);
+}
+
+bool ShaderProgram::Build(const char* name, const char* vertex, const char* fragment, std::string& why) {
+  GLuint vs = Compile(GL_VERTEX_SHADER, vertex, name, why);
+  if (!vs) return false;
+  GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, name, why);
+  if (!fs) {
+    gl::DeleteShader(vs);
+    return false;
+  }
+  GLuint p = gl::CreateProgram();
+  gl::AttachShader(p, vs);
+  gl::AttachShader(p, fs);
+  gl::LinkProgram(p);
+  gl::DeleteShader(vs);
+  gl::DeleteShader(fs);
+  GLint ok = 0;
+  gl::GetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    GLint len = 0;
+    gl::GetProgramiv(p, GL_INFO_LOG_LENGTH, &len);
+    std::vector<char> log(static_cast<size_t>(len > 0 ? len : 1) + 1, 0);
+    gl::GetProgramInfoLog(p, len, nullptr, log.data());
+    why = std::string(name) + " program: " + log.data();
+    gl::DeleteProgram(p);
+    return false;
+  }
+  id_ = p;
+  return true;
+}
+
+GLint ShaderProgram::Uniform(const char* name) const { return gl::GetUniformLocation(id_, name); }
+void ShaderProgram::Use() const { gl::UseProgram(id_); }
+
+}  // namespace ms::render

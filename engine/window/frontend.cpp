@@ -1,0 +1,190 @@
+#include "engine/window/frontend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <thread>
+
+#include "engine/core/app_events.h"
+#include "platform/options.h"
+#include "platform/prefs.h"
+#include "platform/resources.h"
+#include "platform/ui.h"
+
+namespace ms::engine {
+
+namespace {
+constexpr size_t kStatFrames = 1 << 15;  // the last ~18 minutes at 30 fps
+}
+
+double WallSeconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+double PeakResidentMegabytes() {
+  std::ifstream f("/proc/self/status");
+  std::string line;
+  while (std::getline(f, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) {
+      std::istringstream in(line.substr(6));
+      double kb = 0;
+      in >> kb;
+      return kb / 1024.0;
+    }
+  }
+  return -1;
+}
+
+WindowFrontend::~WindowFrontend() {
+  input_.reset();
+  renderer_.reset();  // GL objects go while the context is still there
+  window_.reset();
+}
+
+bool WindowFrontend::Open(const FrontendSettings& settings, std::string& why) {
+  settings_ = settings;
+  window_ = Window::Open(settings.window, why);
+  if (!window_) return false;
+  render::RendererSettings rs;
+  rs.fonts = settings.fonts;
+  rs.spritesDir = settings.spritesDir;
+  if (rs.spritesDir.empty() && !World::Current().Options().contentDir.empty())
+    rs.spritesDir = (std::filesystem::path(World::Current().Options().contentDir) / "Sprites").string();
+  rs.warn = settings.log;
+  renderer_ = render::Renderer::Create(rs, why);
+  if (!renderer_) {
+    window_.reset();
+    return false;
+  }
+  input_ = std::make_unique<DeviceInput>(World::Current());
+  input_->SetDrivesGame(settings.devicesDriveGame);
+  intervals_.assign(kStatFrames, 0.f);
+  work_.assign(kStatFrames, 0.f);
+  render_.assign(kStatFrames, 0.f);
+  int w = 0, h = 0;
+  window_->DrawableSize(w, h);
+  UI::SetScreenSize(w, h);
+  input_->SetScreenSize(w, h);
+  PollEvents();
+  return true;
+}
+
+int WindowFrontend::TargetFps() const {
+  const int fps = Prefs::HasKey(Options::kFrameRateKey) ? Options::FrameRate() : Time::TargetFrameRate();
+  return std::clamp(fps, 1, 1000);
+}
+
+void WindowFrontend::Draw(int width, int height) {
+  render::UiDrawOptions ui;
+  ui.hovered = input_->Hovered();
+  ui.colorBlindCrosshair = Options::ColorBlindCrosshair();
+  ui.overlay = input_->Overlay();
+  renderer_->Render(World::Current(), width, height, ui);
+}
+
+bool WindowFrontend::Capture(render::ImageRgba& out) {
+  if (!window_) return false;
+  int w = 0, h = 0;
+  window_->DrawableSize(w, h);
+  Draw(w, h);
+  return renderer_->ReadPixels(w, h, out);
+}
+
+void WindowFrontend::WriteScreenshot() {
+  int w = 0, h = 0;
+  window_->DrawableSize(w, h);
+  render::ImageRgba img;
+  if (!renderer_->ReadPixels(w, h, img)) return;
+  std::string dir = settings_.screenshotDir;
+  if (dir.empty()) dir = Prefs::DataDir().empty() ? "." : (std::filesystem::path(Prefs::DataDir()) / "screenshots").string();
+  char stamp[32];
+  const std::time_t now = std::time(nullptr);
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+  const std::string path = (std::filesystem::path(dir) / ("maplesweep-" + std::string(stamp) + "-" +
+                                                          std::to_string(++screenshots_) + ".png")).string();
+  std::string why;
+  if (settings_.log) {
+    if (render::WritePng(path, img, why)) *settings_.log << "maplesweep: screenshot " << path << std::endl;
+    else *settings_.log << "maplesweep: screenshot " << path << ": " << why << std::endl;
+  }
+}
+
+void WindowFrontend::OnRender() {
+  if (!window_) return;
+  const double start = frameStart_ < 0 ? WallSeconds() : frameStart_;
+  int w = 0, h = 0;
+  window_->DrawableSize(w, h);
+  UI::SetScreenSize(w, h);
+  input_->SetScreenSize(w, h);
+  Draw(w, h);
+  if (input_->TakeScreenshotRequest()) WriteScreenshot();
+  window_->Swap();
+
+  // Wait out the frame, then read the devices for the next one.
+  const double workDone = WallSeconds();
+  const double due = start + 1.0 / TargetFps();
+  if (settings_.pace && due > workDone) {
+    const double wait = due - workDone;
+    if (wait > 0.002) std::this_thread::sleep_for(std::chrono::duration<double>(wait - 0.001));
+    while (WallSeconds() < due) std::this_thread::yield();
+  }
+  const double next = WallSeconds();
+  const size_t slot = recorded_ % kStatFrames;
+  intervals_[slot] = static_cast<float>((next - start) * 1000.0);
+  work_[slot] = static_cast<float>((workDone - start) * 1000.0);
+  render_[slot] = static_cast<float>(renderer_->Stats().cpuMs);
+  ++recorded_;
+  frameStart_ = next;
+  PollEvents();
+}
+
+void WindowFrontend::PollEvents() {
+  World& world = World::Current();
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT: world.RequestQuit(); break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) world.RequestQuit();
+        break;
+      case SDL_APP_WILLENTERBACKGROUND: RaiseEnteringBackground(); break;
+      default: break;
+    }
+    input_->Handle(e);
+  }
+  if (input_->TakeFullscreenToggle()) window_->ToggleFullscreen();
+  const double now = WallSeconds();
+  const float dt = lastPoll_ < 0 ? 1.f / static_cast<float>(TargetFps()) : static_cast<float>(now - lastPoll_);
+  lastPoll_ = now;
+  input_->EndOfEvents(std::min(dt, 0.1f));
+}
+
+FrameStats WindowFrontend::Stats() const {
+  FrameStats s;
+  const size_t n = std::min(recorded_, kStatFrames);
+  if (n == 0) return s;
+  s.frames = static_cast<int>(recorded_);
+  auto summarise = [&](const std::vector<float>& v, double& mean, double& p95, double& mx) {
+    std::vector<float> sorted(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n));
+    std::sort(sorted.begin(), sorted.end());
+    double sum = 0;
+    for (float x : sorted) sum += x;
+    mean = sum / static_cast<double>(n);
+    p95 = sorted[std::min(n - 1, static_cast<size_t>(static_cast<double>(n) * 0.95))];
+    mx = sorted.back();
+  };
+  summarise(intervals_, s.meanIntervalMs, s.p95IntervalMs, s.maxIntervalMs);
+  summarise(work_, s.meanWorkMs, s.p95WorkMs, s.maxWorkMs);
+  double unused1, unused2;
+  summarise(render_, s.meanRenderMs, unused1, unused2);
+  return s;
+}
+
+}  // namespace ms::engine

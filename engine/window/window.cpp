@@ -1,0 +1,75 @@
+#include "engine/window/window.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/render/gl.h"
+
+namespace ms::engine {
+
+std::unique_ptr<Window> Window::Open(const WindowSettings& s, std::string& why) {
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  const bool offscreenAsked = asked && std::strcmp(asked, "offscreen") == 0;
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches are handled as touches
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    why = std::string("no display to open the window on (") + SDL_GetError() +
+          "); set SDL_VIDEODRIVER=offscreen to render without one, or use --headless";
+    return nullptr;
+  }
+  std::unique_ptr<Window> w(new Window());
+  w->ownsVideo_ = true;
+  w->driver_ = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  w->offscreen_ = w->driver_ == "offscreen";
+  if (w->offscreen_ && !offscreenAsked) {
+    // SDL fell back to drawing nowhere: a player would see nothing.
+    why = "no display to open the window on; set SDL_VIDEODRIVER=offscreen to render without one, or use --headless";
+    return nullptr;
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  w->window_ = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.width, s.height, flags);
+  if (!w->window_) {
+    why = std::string("cannot open the window: ") + SDL_GetError();
+    return nullptr;
+  }
+  w->context_ = SDL_GL_CreateContext(w->window_);
+  if (!w->context_) {
+    why = std::string("cannot make an OpenGL 3.3 core context: ") + SDL_GetError();
+    return nullptr;
+  }
+  SDL_GL_MakeCurrent(w->window_, w->context_);
+  SDL_GL_SetSwapInterval(s.vsync ? 1 : 0);
+  if (!gl::Load([](const char* name) { return SDL_GL_GetProcAddress(name); }, why)) return nullptr;
+  const GLubyte* renderer = gl::GetString(GL_RENDERER);
+  w->glRenderer_ = renderer ? reinterpret_cast<const char*>(renderer) : "";
+  if (s.fullscreen) w->SetFullscreen(true);
+  return w;
+}
+
+Window::~Window() {
+  if (context_) SDL_GL_DeleteContext(context_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void Window::DrawableSize(int& width, int& height) const { SDL_GL_GetDrawableSize(window_, &width, &height); }
+
+void Window::SetFullscreen(bool on) {
+  if (offscreen_ || on == fullscreen_) return;
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
+}
+
+void Window::Swap() { SDL_GL_SwapWindow(window_); }
+
+}  // namespace ms::engine
