@@ -12,6 +12,7 @@
 #include "app/options.h"
 #include "app/script.h"
 #include "app/session.h"
+#include "app/window_front.h"
 #include "engine/core/debug_service.h"
 #include "engine/core/world.h"
 #include "platform/json.h"
@@ -56,7 +57,7 @@ int Run(const Options& o, std::ostream& out, std::ostream& err,
   }
 
   engine::WorldOptions wo;
-  wo.headless = true;  // the window front end is not there yet
+  wo.headless = true;
   wo.contentDir = o.contentDir.empty() ? DefaultContentDir() : o.contentDir;
   if (!o.contentDir.empty() && !std::filesystem::is_directory(o.contentDir)) {
     err << "maplesweep: --content " << o.contentDir << ": not a folder" << std::endl;
@@ -76,23 +77,21 @@ int Run(const Options& o, std::ostream& out, std::ostream& err,
   const bool wantsWindow = !o.headless && !o.listWidgets && (o.script.empty() || o.window);
   if (o.seedGiven) wo.seed = o.seed;
   else if (wantsWindow) wo.seed = std::random_device{}();
-  if (wantsWindow)
-    err << "maplesweep: the game window is not available yet; running headless" << std::endl;
+  wo.headless = !wantsWindow;
 
   engine::World world(wo);
   world.SetTargetFrameRate(o.fps);
   RegisterGame();
   if (o.listWidgets) return ListWidgets(world, o.fps, out);
+  if (wantsWindow && !OpenWindow(world, o, err)) return 2;
   world.LoadSceneNow("First");
 
   SessionSettings ss;
   ss.fps = o.fps;
   ss.frameLimit = o.frames;
   ss.stopRequested = stopRequested;
-  if (wantsWindow && o.script.empty()) {
-    ss.paceToRealTime = true;
-    ss.progress = &out;
-  }
+  // The window paces its own frames; without a script the game runs on measured time.
+  if (wantsWindow && o.script.empty()) ss.measuredSteps = true;
   Session session(world, ss);
   int status = 0;
   if (!o.script.empty()) {
@@ -111,10 +110,16 @@ int Run(const Options& o, std::ostream& out, std::ostream& err,
     }
   }
   if (!o.screenshot.empty()) {
-    err << "maplesweep: --screenshot " << o.screenshot
-        << ": rendering is not available yet, nothing written" << std::endl;
-    if (status == 0) status = 2;
+    if (!wantsWindow) {
+      err << "maplesweep: --screenshot " << o.screenshot
+          << ": nothing is rendered headless (use --window, with SDL_VIDEODRIVER=offscreen without a display)"
+          << std::endl;
+      if (status == 0) status = 2;
+    } else if (!WriteWindowScreenshot(world, o.screenshot, err) && status == 0) {
+      status = 2;
+    }
   }
+  if (o.frameStats) ReportFrameStats(world, err);
   return status;
 }
 

@@ -23,6 +23,7 @@ const char* UsageText() {
          "  --screenshot FILE.png  write the last rendered frame\n"
          "  --dump FILE            write the state dump when the run ends\n"
          "  --list-widgets         print the widget paths of the game scene\n"
+         "  --frame-stats          print frame times and peak memory when the run ends\n"
          "  --help, --version\n"
          "exit status: 0 done; 1 a script expectation failed; 2 bad usage, unreadable input or content\n";
 }
@@ -84,6 +85,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
       if (!flag(o.version)) return false;
     } else if (a == "--list-widgets") {
       if (!flag(o.listWidgets)) return false;
+    } else if (a == "--frame-stats") {
+      if (!flag(o.frameStats)) return false;
     } else if (a == "--script") {
       if (!take(o.script)) return false;
     } else if (a == "--data-dir") {

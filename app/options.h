@@ -21,6 +21,7 @@ struct Options {
   int fps = 30;
   std::string screenshot;
   std::string dump;
+  bool frameStats = false;    // print frame times and peak memory when the run ends
 };
 
 // Reads the arguments after the program name; false with one line in `why` on bad usage.

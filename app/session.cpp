@@ -30,7 +30,15 @@ bool Session::RunFrames(std::int64_t n) {
       End();
       break;
     }
-    world_.RunFrame(step_);
+    if (settings_.measuredSteps) {
+      const double now = WallSeconds();
+      float step = lastFrameAt_ < 0 ? step_ : static_cast<float>(now - lastFrameAt_);
+      lastFrameAt_ = now;
+      step = step < 1e-4f ? 1e-4f : (step > 0.1f ? 0.1f : step);
+      world_.RunFrame(step);
+    } else {
+      world_.RunFrame(step_);
+    }
     ++framesRun_;
     if (settings_.paceToRealTime) {
       if (paceStart_ < 0) paceStart_ = WallSeconds();

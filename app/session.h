@@ -15,6 +15,8 @@ struct SessionSettings {
   int fps = 30;
   std::int64_t frameLimit = -1;        // frames to run at most (-1: no limit)
   bool paceToRealTime = false;         // sleep so that frames follow the wall clock
+  bool measuredSteps = false;          // the window: each step is the real time since the last
+                                       // frame began (1/fps for the first, at most 0.1 s)
   std::ostream* progress = nullptr;    // a line each second of game time (scene, frame)
   std::function<bool()> stopRequested; // polled between frames (a signal arrived)
 };
@@ -45,6 +47,7 @@ class Session {
   bool ended_ = false;
   bool beforeQuitRaised_ = false;
   double paceStart_ = -1;
+  double lastFrameAt_ = -1;
 };
 
 }  // namespace ms::app

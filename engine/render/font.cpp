@@ -234,7 +234,7 @@ void FontAtlas::BuildBlockFont() {
     g.present = true;
     g.advance = (static_cast<float>(wUnits) + 1.f) / em;
     g.offset = Vec2(0, ascent_);
-    g.size = Vec2(static_cast<float>(cellW), static_cast<float>(cellH)) / (em * k);
+    if (cp != ' ') g.size = Vec2(static_cast<float>(cellW), static_cast<float>(cellH)) / (em * k);
     g.uv0 = Vec2(static_cast<float>(penX), static_cast<float>(penY)) * texel;
     g.uv1 = Vec2(static_cast<float>(penX + cellW), static_cast<float>(penY + cellH)) * texel;
     regular_[cp] = g;

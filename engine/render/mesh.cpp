@@ -135,8 +135,8 @@ const std::vector<Vec2>& MapleLeafOutline() {
       float a = deg * math::kPi / 180.f;
       return centre + Vec2(std::sin(a), std::cos(a)) * reach;
     };
-    pts.push_back({0.02f, -0.5f});   // stem, right edge
-    pts.push_back({0.03f, -0.16f});
+    pts.push_back({0.022f, -0.4f});  // stem, right edge
+    pts.push_back({0.035f, -0.14f});
     for (int i = 4; i >= 0; --i) {   // right side first (counter-clockwise from the stem)
       // Going counter-clockwise means decreasing angle from +115 to -115.
       float a = tipAngle[i], r = tipReach[i];
@@ -149,8 +149,8 @@ const std::vector<Vec2>& MapleLeafOutline() {
       pts.push_back(at(a - 25, r * 0.52f));
       if (i > 0) pts.push_back(at((a + tipAngle[i - 1]) * 0.5f, r * 0.36f));  // notch
     }
-    pts.push_back({-0.03f, -0.16f});
-    pts.push_back({-0.02f, -0.5f});  // stem, left edge
+    pts.push_back({-0.035f, -0.14f});
+    pts.push_back({-0.022f, -0.4f});  // stem, left edge
     return pts;
   }();
   return outline;

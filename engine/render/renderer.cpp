@@ -482,8 +482,8 @@ std::unique_ptr<Renderer> Renderer::Create(const RendererSettings& settings, std
                             r->sprites_->Pixels().data(), true);
   r->sprites_->ReleasePixels();
   std::vector<std::uint8_t> leaf;
-  DrawLeafTexture(leaf, 64);
-  m.leafTex = MakeTexture(64, 64, GL_RGBA8, GL_RGBA, leaf.data(), true);
+  DrawLeafTexture(leaf, 128);
+  m.leafTex = MakeTexture(128, 128, GL_RGBA8, GL_RGBA, leaf.data(), true);
   r->painter_ = std::make_unique<WidgetPainter>(*r->font_, *r->sprites_);
 
   if (GLenum e = gl::GetError(); e != GL_NO_ERROR) {

@@ -347,15 +347,15 @@ void DrawLeafTexture(std::vector<std::uint8_t>& rgba, int size) {
     for (Vec2 v : MapleLeafOutline()) leaf.push_back(Vec2(0.5f) + v * 0.98f);
     P.Fill([&](Vec2 p) { return Polygon(p, leaf); }, Paint{1, 1, 1, 1});
     // Veins and a lighter middle give the leaf some depth under the tint.
-    const Paint vein{0.62f, 0.55f, 0.5f, 1};
+    const Paint vein{0.7f, 0.62f, 0.55f, 1};
     const Vec2 c(0.5f, 0.52f);
     const float angles[5] = {-115, -60, 0, 60, 115}, reach[5] = {0.25f, 0.36f, 0.42f, 0.36f, 0.25f};
     for (int i = 0; i < 5; ++i) {
       const float a = angles[i] * math::kPi / 180.f;
       const Vec2 tip = c + Vec2(std::sin(a), std::cos(a)) * reach[i];
-      P.Fill([&](Vec2 p) { return std::max(Segment(p, c, tip, 0.014f), Polygon(p, leaf)); }, vein);
+      P.Fill([&](Vec2 p) { return std::max(Segment(p, c, tip, 0.008f), Polygon(p, leaf)); }, vein);
     }
-    P.Fill([&](Vec2 p) { return Segment(p, c, {0.5f, 0.03f}, 0.02f); }, vein);
+    P.Fill([&](Vec2 p) { return Segment(p, c, {0.5f, 0.12f}, 0.012f); }, vein);
   }
   rgba = premul;
   for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
@@ -476,13 +476,13 @@ void SpriteAtlas::Blit(int cell, const std::vector<std::uint8_t>& rgba, int size
                 &pixels_[(static_cast<size_t>(y0 + y) * kWidth + x0) * 4]);
 }
 
-const SpriteRegion* SpriteAtlas::Find(const std::string& name) const {
+const SpriteRegion* SpriteAtlas::Find(std::string_view name) const {
   if (auto it = lookups_.find(name); it != lookups_.end()) return it->second;
   const SpriteRegion* r = nullptr;
-  if (auto it = regions_.find(NormalName(name)); it != regions_.end()) r = &it->second;
+  if (auto it = regions_.find(NormalName(std::string(name))); it != regions_.end()) r = &it->second;
   else if (warn_)
     *warn_ << "maplesweep: sprite \"" << name << "\" is unknown; drawn as a plain shape" << std::endl;
-  lookups_.emplace(name, r);
+  lookups_.emplace(std::string(name), r);
   return r;
 }
 

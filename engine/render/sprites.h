@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -33,7 +34,7 @@ class SpriteAtlas {
   void ReleasePixels() { pixels_.clear(); pixels_.shrink_to_fit(); }
 
   // The region of a sprite, or nullptr (with one warning line the first time) when unknown.
-  const SpriteRegion* Find(const std::string& name) const;
+  const SpriteRegion* Find(std::string_view name) const;
   // The names in the atlas, in atlas order.
   const std::vector<std::string>& Names() const { return names_; }
   // The normalised form of a sprite name ("Sprites/HandIcon" -> "hand").
@@ -53,7 +54,12 @@ class SpriteAtlas {
   std::unordered_map<std::string, SpriteRegion> regions_;
   int cells_ = 0;
   std::ostream* warn_;
-  mutable std::unordered_map<std::string, const SpriteRegion*> lookups_;  // name as asked
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  // Names as asked, so that a per-frame lookup neither normalises nor allocates.
+  mutable std::unordered_map<std::string, const SpriteRegion*, NameHash, std::equal_to<>> lookups_;
 };
 
 // The texture of a leaf quad: a maple leaf, white with darker veins (the particle colour tints

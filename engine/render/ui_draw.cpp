@@ -133,9 +133,14 @@ UiDrawStats WidgetPainter::Paint(engine::World& world, UiBatch& batch, const UiD
   canvases_.clear();
   for (GameObject* r : world.Roots())
     if (r && !r->IsBeingDestroyed() && r->ActiveSelf() && r->GetComponent<Canvas>()) canvases_.push_back(r);
-  std::stable_sort(canvases_.begin(), canvases_.end(), [](GameObject* a, GameObject* b) {
-    return a->GetComponent<Canvas>()->sortOrder < b->GetComponent<Canvas>()->sortOrder;
-  });
+  // A stable insertion sort by sortOrder (std::stable_sort would take a buffer every frame).
+  for (size_t i = 1; i < canvases_.size(); ++i) {
+    GameObject* c = canvases_[i];
+    const int order = c->GetComponent<Canvas>()->sortOrder;
+    size_t j = i;
+    for (; j > 0 && canvases_[j - 1]->GetComponent<Canvas>()->sortOrder > order; --j) canvases_[j] = canvases_[j - 1];
+    canvases_[j] = c;
+  }
   const Rect reference{Vec2(0), Vec2(Canvas::kReferenceWidth, Canvas::kReferenceHeight)};
   for (GameObject* c : canvases_) Visit(*c, reference, Frame{batch.FullScreen(), Vec2(0), 1.f, false}, 0);
   DrawOverlay(opt.overlay);
@@ -223,7 +228,7 @@ void WidgetPainter::DrawImage(GameObject& o, const Image& img, const Rect& rect,
 
   Rect px = ToPixels(canvasRect);
   if (!spriteName.empty()) {
-    if (const SpriteRegion* s = sprites_.Find(std::string(spriteName))) {
+    if (const SpriteRegion* s = sprites_.Find(spriteName)) {
       // Sprites keep their square shape, centred in the rectangle.
       const Vec2 size = px.Size();
       float side = std::min(size.x, size.y);

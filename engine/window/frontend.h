@@ -61,6 +61,7 @@ class WindowFrontend : public Service {
   Window& GetWindow() { return *window_; }
   render::Renderer& GetRenderer() { return *renderer_; }
   int TargetFps() const;
+  void SetPacing(bool on) { settings_.pace = on; }
 
   void OnRender() override;
 

@@ -12,6 +12,13 @@ namespace ms::engine {
 std::unique_ptr<Window> Window::Open(const WindowSettings& s, std::string& why) {
   const char* asked = std::getenv("SDL_VIDEODRIVER");
   const bool offscreenAsked = asked && std::strcmp(asked, "offscreen") == 0;
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (!asked && !(x11 && *x11) && !(wayland && *wayland)) {
+    why = "no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); set "
+          "SDL_VIDEODRIVER=offscreen to render without one, or use --headless";
+    return nullptr;
+  }
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches are handled as touches
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");

@@ -1,19 +1,357 @@
-// The renderer drawn offscreen (SDL_VIDEODRIVER=offscreen, Mesa llvmpipe): a small yard with
-// its HUD and a panel, checked pixel by pixel for what must be there.
+// The renderer: shape meshes, glyph atlas and text layout, sprites, the widget painter, and
+// whole frames drawn offscreen (SDL_VIDEODRIVER=offscreen on Mesa llvmpipe) and checked pixel
+// by pixel. MS_TEST_SHOTS=DIR keeps the frames as PNGs for a look.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <new>
+#include <set>
 #include <sstream>
 
 #include "engine/core/world.h"
+#include "engine/render/font.h"
 #include "engine/render/image.h"
+#include "engine/render/mesh.h"
+#include "engine/render/sprites.h"
+#include "engine/render/ui_draw.h"
 #include "engine/window/frontend.h"
+#include "platform/options.h"
 #include "unit/render_test_scene.h"
+
+// Counting allocations (only while a test asks): the renderer must not allocate per frame.
+namespace {
+std::atomic<bool> g_countAllocations{false};
+std::atomic<long> g_allocations{0};
+}  // namespace
+void* operator new(std::size_t n) {
+  if (g_countAllocations.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+// Paired with the malloc above (the compiler cannot see that pairing).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 using namespace ms;
 
 namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Pixels.
+
+struct Rgb {
+  float r, g, b;
+};
+Rgb At(const render::ImageRgba& img, int x, int y) {
+  const auto* p = img.At(std::clamp(x, 0, img.width - 1), std::clamp(y, 0, img.height - 1));
+  return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f};
+}
+// Pixels in a rectangle (image pixels, y down) that pass a test.
+int Count(const render::ImageRgba& img, int x0, int y0, int x1, int y1, const std::function<bool(Rgb)>& pass) {
+  int n = 0;
+  for (int y = std::max(0, y0); y < std::min(img.height, y1); ++y)
+    for (int x = std::max(0, x0); x < std::min(img.width, x1); ++x) n += pass(At(img, x, y)) ? 1 : 0;
+  return n;
+}
+bool Grassy(Rgb c) { return c.g > c.r && c.g > c.b + 0.08f && c.g > 0.25f; }
+// Autumn leaves: warm (red above green above blue), saturated.
+bool LeafColoured(Rgb c) { return c.r > 0.45f && c.r > c.g + 0.12f && c.g > c.b && c.r - c.b > 0.35f; }
+bool Near(Rgb c, Color want, float tol) {
+  return std::fabs(c.r - want.r) < tol && std::fabs(c.g - want.g) < tol && std::fabs(c.b - want.b) < tol;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Meshes.
+
+TEST(ShapeMeshes, ClosedShapesFaceOutwardInsideTheUnitBox) {
+  for (ShapeKind k : {ShapeKind::Box, ShapeKind::Cylinder, ShapeKind::Sphere, ShapeKind::Cone}) {
+    render::MeshData m = render::BuildShapeMesh(k);
+    ASSERT_GT(m.vertices.size(), 11u) << static_cast<int>(k);
+    ASSERT_EQ(m.vertices.size() % 3, 0u);
+    Vec3 lo(1e9f), hi(-1e9f);
+    for (size_t i = 0; i < m.vertices.size(); i += 3) {
+      const Vec3 a = m.vertices[i].position, b = m.vertices[i + 1].position, c = m.vertices[i + 2].position;
+      const Vec3 n = glm::cross(b - a, c - a);
+      // The winding agrees with the stored normal, and both point away from the middle.
+      EXPECT_GT(glm::dot(n, m.vertices[i].normal), 0.f) << static_cast<int>(k) << " face " << i / 3;
+      EXPECT_GT(glm::dot((a + b + c) / 3.f, m.vertices[i].normal), 0.f) << static_cast<int>(k) << " face " << i / 3;
+      for (const Vec3& p : {a, b, c}) {
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+      }
+    }
+    for (int axis = 0; axis < 3; ++axis) {  // round shapes reach close to the box's faces
+      EXPECT_GE(lo[axis], -0.5f - 1e-4f) << static_cast<int>(k);
+      EXPECT_LE(lo[axis], -0.45f) << static_cast<int>(k);
+      EXPECT_LE(hi[axis], 0.5f + 1e-4f) << static_cast<int>(k);
+      EXPECT_GE(hi[axis], 0.45f) << static_cast<int>(k);
+    }
+  }
+  // The flat shapes lie in y = 0; the leaf has both sides.
+  for (ShapeKind k : {ShapeKind::Plane, ShapeKind::Leaf}) {
+    render::MeshData m = render::BuildShapeMesh(k);
+    int up = 0, down = 0;
+    for (const auto& v : m.vertices) {
+      EXPECT_FLOAT_EQ(v.position.y, 0.f);
+      (v.normal.y > 0 ? up : down)++;
+    }
+    EXPECT_GT(up, 0);
+    EXPECT_EQ(down, k == ShapeKind::Leaf ? up : 0);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text.
+
+TEST(Utf8, DecodesAndReplacesBrokenSequences) {
+  struct Case {
+    const char* text;
+    std::vector<std::uint32_t> want;
+  } cases[] = {
+      {"Ab", {'A', 'b'}},
+      {"\xd0\x81\xd1\x91", {0x401, 0x451}},             // Ё ё
+      {"\xe2\x82\xbd", {0x20BD}},                         // rouble sign
+      {"\xf0\x9f\x8d\x81", {0x1F341}},                    // four bytes
+      {"\xff" "A", {0xFFFD, 'A'}},                        // not a lead byte
+      {"\xd0" "A", {0xFFFD, 'A'}},                        // continuation missing
+      {"\xc0\xaf", {0xFFFD}},                             // overlong
+      {"\xe2\x82", {0xFFFD}},                             // cut off at the end
+      {"\xed\xa0\x80", {0xFFFD}},                         // a surrogate
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint32_t> got;
+    std::string_view s(c.text);
+    for (size_t i = 0; i < s.size();) got.push_back(render::NextCodepoint(s, i));
+    EXPECT_EQ(got, c.want) << c.text;
+  }
+}
+
+class FontAtlasTest : public ::testing::Test {
+ protected:
+  static render::FontAtlas& Font() {
+    static render::FontAtlas font;  // DejaVu Sans, built once for these tests
+    return font;
+  }
+};
+
+TEST_F(FontAtlasTest, CarriesLatinAndCyrillicInBothFacesAndABoxForTheRest) {
+  const render::FontAtlas& f = Font();
+  ASSERT_TRUE(f.RegularLoaded());
+  ASSERT_TRUE(f.BoldLoaded());
+  for (bool bold : {false, true}) {
+    for (std::uint32_t cp : {U'A', U'z', U'0', U'é', U'ß', U'Ł', U'Ж', U'я', U'Ё', U'ї', U'—', U'…', U'€', U'₽'})
+      EXPECT_TRUE(f.Has(cp, bold)) << std::hex << cp << " bold " << bold;
+    for (std::uint32_t cp : {0x2603u, 0x4E2Du, 0x1F341u, 0xFFFDu}) {
+      EXPECT_FALSE(f.Has(cp, bold)) << std::hex << cp;
+      const render::Glyph& g = f.Find(cp, bold);
+      EXPECT_TRUE(g.present);
+      EXPECT_GT(g.size.x, 0.2f) << "the replacement box is drawn, not skipped";
+    }
+  }
+  // Bold glyphs are their own, wider bitmaps.
+  EXPECT_NE(f.Find('W', true).uv0, f.Find('W', false).uv0);
+  EXPECT_GT(f.Find('W', true).advance, f.Find('W', false).advance);
+  EXPECT_GT(f.LineHeight(), f.Ascent());
+}
+
+TEST(FontFallback, MissingFacesSayOneLineEachAndTextStillDraws) {
+  struct Case {
+    const char* name;
+    bool regular, bold;
+    int lines;
+  } cases[] = {{"bold missing", true, false, 1}, {"regular missing", false, true, 1}, {"both missing", false, false, 2}};
+  for (const Case& c : cases) {
+    render::FontPaths paths;
+    if (!c.regular) paths.regular = "/nonexistent/Regular.ttf";
+    if (!c.bold) paths.bold = "/nonexistent/Bold.ttf";
+    std::ostringstream warn;
+    render::FontAtlas f(paths, &warn);
+    const std::string text = warn.str();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), c.lines) << c.name << ": " << text;
+    EXPECT_TRUE(f.Has('A', false) && f.Has('A', true)) << c.name;
+    std::vector<render::GlyphQuad> quads;
+    render::TextLayout layout;
+    render::TextLayoutOptions opt;
+    opt.bold = true;
+    layout.Layout(f, "Coins 12", Rect{Vec2(0), Vec2(400, 100)}, opt, quads);
+    EXPECT_EQ(quads.size(), 7u) << c.name;  // the space draws nothing
+  }
+}
+
+TEST_F(FontAtlasTest, LayoutWrapsAlignsAndShrinksToTheBox) {
+  const render::FontAtlas& f = Font();
+  render::TextLayout layout;
+  std::vector<render::GlyphQuad> q;
+  auto bounds = [&] {
+    Rect r{Vec2(1e9f), Vec2(-1e9f)};
+    for (auto& g : q) {
+      r.min = glm::min(r.min, g.min);
+      r.max = glm::max(r.max, g.max);
+    }
+    return r;
+  };
+  const Rect box{Vec2(100, 100), Vec2(500, 300)};
+  render::TextLayoutOptions opt;
+  opt.size = 40;
+
+  struct AlignCase {
+    TextAlign align;
+    float expectLeft, expectRight;  // -1: not checked
+  } aligns[] = {{TextAlign::Left, 100, -1}, {TextAlign::Right, -1, 500}, {TextAlign::Center, -1, -1}};
+  for (auto& a : aligns) {
+    q.clear();
+    opt.align = a.align;
+    layout.Layout(f, "Hello", box, opt, q);
+    Rect b = bounds();
+    if (a.expectLeft >= 0) {
+      EXPECT_NEAR(b.min.x, a.expectLeft, 6.f);
+    }
+    if (a.expectRight >= 0) {
+      EXPECT_NEAR(b.max.x, a.expectRight, 6.f);
+    }
+    if (a.align == TextAlign::Center) {
+      EXPECT_NEAR((b.min.x + b.max.x) / 2, 300.f, 6.f);
+    }
+    EXPECT_NEAR((b.min.y + b.max.y) / 2, 200.f, 12.f) << "centred vertically";
+  }
+
+  // A long sentence wraps onto lines no wider than the box.
+  q.clear();
+  opt.align = TextAlign::Left;
+  auto r = layout.Layout(f, "Rake the leaves toward you and sell them all", box, opt, q);
+  EXPECT_GE(r.lines, 2);
+  EXPECT_FLOAT_EQ(r.size, 40.f);
+  EXPECT_LE(bounds().max.x, 500.f + 1.f);
+
+  // Too much for the box: the size shrinks (not below 55%), and the block fits when it can.
+  q.clear();
+  r = layout.Layout(f, "One two three four five six seven eight nine ten eleven twelve", Rect{Vec2(0), Vec2(300, 60)},
+                    opt, q);
+  EXPECT_LT(r.size, 40.f);
+  EXPECT_GE(r.size, 40.f * 0.55f - 0.01f);
+  // Forced line breaks are kept; no wrapping when asked not to.
+  q.clear();
+  opt.wrap = false;
+  r = layout.Layout(f, "a\nb\nc", box, opt, q);
+  EXPECT_EQ(r.lines, 3);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sprites.
+
+TEST(Sprites, EveryBuiltInIconIsDrawnAndDistinct) {
+  std::set<std::vector<std::uint8_t>> seen;
+  for (const std::string& name : render::SpriteAtlas::BuiltInNames()) {
+    std::vector<std::uint8_t> px;
+    ASSERT_TRUE(render::SpriteAtlas::DrawBuiltIn(name, px, 64)) << name;
+    int covered = 0, opaque = 0;
+    for (size_t i = 3; i < px.size(); i += 4) covered += px[i] > 0, opaque += px[i] > 240;
+    EXPECT_GT(covered, 64 * 64 / 20) << name << " draws something";
+    EXPECT_LT(covered, 64 * 64) << name << " keeps a transparent border";
+    EXPECT_GT(opaque, 0) << name;
+    EXPECT_TRUE(seen.insert(px).second) << name << " looks like another icon";
+  }
+  for (const char* required : {"hand", "rake", "blower", "finger", "lock", "mark", "coin", "bag", "leaf", "star"})
+    EXPECT_NE(std::find(render::SpriteAtlas::BuiltInNames().begin(), render::SpriteAtlas::BuiltInNames().end(),
+                        std::string(required)),
+              render::SpriteAtlas::BuiltInNames().end())
+        << required;
+}
+
+TEST(Sprites, NamesMatchLooselyAndUnknownOnesWarnOnce) {
+  std::ostringstream warn;
+  render::SpriteAtlas atlas("", &warn);
+  const render::SpriteRegion* hand = atlas.Find("hand");
+  ASSERT_NE(hand, nullptr);
+  for (const char* alias : {"Hand", "Sprites/Hand", "handSprite", "HandIcon", "icons/hand.png"})
+    EXPECT_EQ(atlas.Find(alias), hand) << alias;
+  EXPECT_EQ(atlas.Find("no such thing"), nullptr);
+  EXPECT_EQ(atlas.Find("no such thing"), nullptr);
+  const std::string text = warn.str();
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+}
+
+TEST(Sprites, PngsInTheContentFolderJoinAndBrokenOnesAreSkipped) {
+  const auto dir = std::filesystem::temp_directory_path() / ("ms_sprites_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  render::ImageRgba red;
+  red.width = red.height = 8;
+  red.pixels.assign(8 * 8 * 4, 0);
+  for (size_t i = 0; i < red.pixels.size(); i += 4) red.pixels[i] = 255, red.pixels[i + 3] = 255;
+  std::string why;
+  ASSERT_TRUE(render::WritePng((dir / "Badge.png").string(), red, why)) << why;
+  std::ofstream(dir / "broken.png") << "not a png";
+  std::ostringstream warn;
+  render::SpriteAtlas atlas(dir.string(), &warn);
+  EXPECT_NE(atlas.Find("badge"), nullptr);
+  EXPECT_NE(atlas.Find("coin"), nullptr);
+  const std::string text = warn.str();
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+  EXPECT_NE(text.find("broken.png"), std::string::npos);
+  // The PNG's pixels are in the atlas where its region says.
+  const render::SpriteRegion* r = atlas.Find("badge");
+  const int x = static_cast<int>((r->uv0.x + r->uv1.x) * 0.5f * render::SpriteAtlas::kWidth);
+  const int y = static_cast<int>((r->uv0.y + r->uv1.y) * 0.5f * render::SpriteAtlas::kHeight);
+  const std::uint8_t* p = &atlas.Pixels()[(static_cast<size_t>(y) * render::SpriteAtlas::kWidth + x) * 4];
+  EXPECT_EQ(p[0], 255);
+  EXPECT_EQ(p[1], 0);
+  EXPECT_EQ(p[3], 255);
+  std::filesystem::remove_all(dir);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The widget painter, without GL.
+
+class PainterTest : public FontAtlasTest {
+ protected:
+  render::SpriteAtlas sprites_{"", nullptr};
+};
+
+TEST_F(PainterTest, PaintsWhatTheLayoutPlacesAndSkipsHiddenTrees) {
+  engine::World w;
+  testscene::Yard yard = testscene::BuildYard(10);
+  yard.panel->SetActive(true);
+  GameObject* rows = UI::Find("ToolShop/Box/Rows");
+  ASSERT_NE(rows, nullptr);
+  rows->GetComponent<ScrollContent>()->scroll = 40;
+  UI::Find("HUD/Bag")->SetActive(false);
+
+  render::WidgetPainter painter(Font(), sprites_);
+  painter.SetRecording(true);
+  render::UiBatch batch;
+  batch.Begin(1920, 1080);
+  const render::UiDrawStats stats = painter.Paint(w, batch, {});
+  EXPECT_GT(stats.texts, 5);
+  std::set<const GameObject*> painted;
+  for (const auto& p : painter.Recorded()) {
+    painted.insert(p.object);
+    const Widget* widget = p.object->GetComponent<Widget>();
+    const Rect want = widget->CanvasRect();
+    EXPECT_NEAR(p.canvas.min.x, want.min.x, 1e-3f) << p.object->Path();
+    EXPECT_NEAR(p.canvas.min.y, want.min.y, 1e-3f) << p.object->Path();
+    EXPECT_NEAR(p.canvas.max.x, want.max.x, 1e-3f) << p.object->Path();
+    EXPECT_NEAR(p.canvas.max.y, want.max.y, 1e-3f) << p.object->Path();
+  }
+  EXPECT_TRUE(painted.count(UI::Find("ToolShop/Box/Rows/Row1")));
+  EXPECT_TRUE(painted.count(UI::Find("HUD/Coins/Total")));
+  EXPECT_FALSE(painted.count(UI::Find("HUD/Bag"))) << "hidden";
+  EXPECT_FALSE(painted.count(UI::Find("HUD/Bag/Bar/_Fill"))) << "under a hidden parent";
+  // The last rows of the list lie outside its view and are not drawn.
+  EXPECT_FALSE(painted.count(UI::Find("ToolShop/Box/Rows/Row4")));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Whole frames, offscreen.
 
 class OffscreenRender : public ::testing::Test {
  protected:
@@ -22,6 +360,7 @@ class OffscreenRender : public ::testing::Test {
     engine::FrontendSettings fs;
     fs.pace = false;
     fs.log = &log_;
+    fs.devicesDriveGame = false;  // nothing here should read the (absent) mouse
     std::string why;
     frontend_ = &world_.Get<engine::WindowFrontend>();
     ASSERT_TRUE(frontend_->Open(fs, why)) << why;
@@ -32,26 +371,217 @@ class OffscreenRender : public ::testing::Test {
   render::ImageRgba Shot(const std::string& name) {
     render::ImageRgba img;
     EXPECT_TRUE(frontend_->Capture(img));
-    const char* dir = std::getenv("MS_TEST_SHOTS");
-    if (dir) {
+    if (const char* dir = std::getenv("MS_TEST_SHOTS")) {
       std::string why;
       render::WritePng((std::filesystem::path(dir) / (name + ".png")).string(), img, why);
     }
     return img;
+  }
+  // Where a world point lands in the last frame (pixels, y down).
+  Vec2 Project(Vec3 p) const {
+    const Vec4 c = frontend_->GetRenderer().View().viewProjection * Vec4(p, 1);
+    return Vec2((c.x / c.w * 0.5f + 0.5f) * 1280.f, (0.5f - c.y / c.w * 0.5f) * 720.f);
+  }
+  // A canvas rectangle in image pixels (x0, y0, x1, y1 with y down) at 1280 x 720.
+  static std::array<int, 4> CanvasPixels(const Rect& r) {
+    const float s = 720.f / 1080.f;
+    return {static_cast<int>(r.min.x * s), static_cast<int>(720 - r.max.y * s), static_cast<int>(r.max.x * s),
+            static_cast<int>(720 - r.min.y * s)};
   }
   std::ostringstream log_;
   engine::World world_;
   engine::WindowFrontend* frontend_ = nullptr;
 };
 
-TEST_F(OffscreenRender, YardWithHud) {
+TEST_F(OffscreenRender, TheYardShowsGroundLeavesOutlineTextAndHud) {
   testscene::Yard yard = testscene::BuildYard();
   Frames(2);
-  render::ImageRgba img = Shot("yard");
-  EXPECT_EQ(img.width, 1280);
+  const render::ImageRgba img = Shot("yard");
+  ASSERT_EQ(img.width, 1280);
+  ASSERT_EQ(img.height, 720);
+  const render::RenderStats& st = frontend_->LastRender();
+  EXPECT_EQ(st.leafSystems, 1);
+  EXPECT_EQ(st.leaves, 2000);
+  EXPECT_EQ(st.outlined, 2) << "the vacuum and its hose";
+  EXPECT_EQ(st.worldTexts, 1);
+
+  // Ground in the lower left (between the tool buttons and the leaves), sky-ish at the top.
+  EXPECT_GT(Count(img, 20, 450, 250, 560, Grassy), 230 * 110 / 2);
+  const Rgb top = At(img, 640, 2);
+  EXPECT_GT(top.r + top.g + top.b, 1.5f) << "a bright sky or horizon, not black";
+  // Leaves where the leaf field lies.
+  const Vec2 field = Project(Vec3(-4, 0, 8));
+  EXPECT_GT(Count(img, static_cast<int>(field.x) - 120, static_cast<int>(field.y) - 40, static_cast<int>(field.x) + 120,
+                  static_cast<int>(field.y) + 40, LeafColoured),
+            400);
+  // The outline rim in its colour around the vacuum.
+  const Vec2 vac = Project(Vec3(-2.5f, 0.4f, 6));
+  EXPECT_GT(Count(img, static_cast<int>(vac.x) - 90, static_cast<int>(vac.y) - 90, static_cast<int>(vac.x) + 90,
+                  static_cast<int>(vac.y) + 90, [](Rgb c) { return Near(c, testscene::kOutline, 0.12f); }),
+            150);
+  // The world text: white strokes at its place.
+  const Vec2 sign = Project(Vec3(0, 2.2f, 12));
+  EXPECT_GT(Count(img, static_cast<int>(sign.x) - 80, static_cast<int>(sign.y) - 30, static_cast<int>(sign.x) + 80,
+                  static_cast<int>(sign.y) + 30, [](Rgb c) { return c.r > 0.9f && c.g > 0.9f && c.b > 0.9f; }),
+            150);
+  // The coin total: gold glyphs on the dark pill.
+  const auto coins = CanvasPixels(yard.coins->GetComponent<Widget>()->CanvasRect());
+  EXPECT_GT(Count(img, coins[0], coins[1], coins[2], coins[3],
+                  [](Rgb c) { return c.r > 0.85f && c.g > 0.7f && c.b < 0.5f; }),
+            300);
+  // The crosshair in the middle, in its colour.
+  EXPECT_GT(Count(img, 630, 350, 650, 370, [](Rgb c) { return c.g > 0.8f && c.r < 0.3f && c.b < 0.3f; }), 20);
+}
+
+TEST_F(OffscreenRender, PanelsCoverTheWorldAndClipTheirLists) {
+  testscene::Yard yard = testscene::BuildYard(100);
   yard.panel->SetActive(true);
   Frames(1);
-  Shot("yard_panel");
+  const render::ImageRgba img = Shot("yard_panel");
+  const Color cream{0.98f, 0.94f, 0.86f, 1};
+  // The panel box is cream where nothing sits on it, the world behind is shaded.
+  const auto box = CanvasPixels(UI::Find("ToolShop/Box")->GetComponent<Widget>()->CanvasRect());
+  EXPECT_TRUE(Near(At(img, box[0] + 12, (box[1] + box[3]) / 2), cream, 0.05f));
+  const Rgb shaded = At(img, 20, 500);
+  EXPECT_LT(shaded.g, 0.4f) << "the shade darkens the ground";
+  // The list shows its first rows and nothing below its view.
+  const auto rows = CanvasPixels(UI::Find("ToolShop/Box/Rows")->GetComponent<Widget>()->CanvasRect());
+  const Color row{0.9f, 0.84f, 0.74f, 1};
+  EXPECT_TRUE(Near(At(img, rows[0] + 8, rows[1] + 6), row, 0.05f));
+  EXPECT_TRUE(Near(At(img, rows[0] + 8, rows[3] + 6), cream, 0.05f)) << "a row below the view is cut off";
+  // A disabled button is grey, an enabled one keeps its colour.
+  const auto buy = CanvasPixels(UI::Find("ToolShop/Box/Buy")->GetComponent<Widget>()->CanvasRect());
+  const auto video = CanvasPixels(UI::Find("ToolShop/Box/Video")->GetComponent<Widget>()->CanvasRect());
+  const Rgb buyC = At(img, buy[0] + 10, buy[1] + 10), videoC = At(img, video[0] + 10, video[1] + 10);
+  EXPECT_GT(buyC.g - buyC.r, 0.2f);
+  EXPECT_LT(std::fabs(videoC.r - videoC.g), 0.35f) << "greyed";
+}
+
+TEST_F(OffscreenRender, TheViewIsLeftHandedWithPlusZForward) {
+  GameObject* cam = CreateObject("Camera");
+  cam->AddComponent<Camera>();
+  testscene::Shape("Right", ShapeKind::Box, Vec3(3, 0, 8), Vec3(1.5f), Color{1, 0, 0, 1});
+  testscene::Shape("Up", ShapeKind::Box, Vec3(0, 3, 8), Vec3(1.5f), Color{0, 0, 1, 1});
+  testscene::Shape("Behind", ShapeKind::Box, Vec3(0, 0, -8), Vec3(3.f), Color{0, 1, 0, 1});
+  testscene::Shape("East", ShapeKind::Box, Vec3(8, 0, 0), Vec3(2.f), Color{1, 1, 0, 1});
+  Frames(1);
+  render::ImageRgba img = Shot("axes");
+  auto red = [](Rgb c) { return c.r > 0.35f && c.g < 0.2f && c.b < 0.2f; };
+  auto blue = [](Rgb c) { return c.b > 0.35f && c.r < 0.2f && c.g < 0.2f; };
+  auto green = [](Rgb c) { return c.g > 0.35f && c.r < 0.2f && c.b < 0.2f; };
+  EXPECT_GT(Count(img, 800, 260, 1280, 460, red), 2000) << "+X is to the right";
+  EXPECT_EQ(Count(img, 0, 0, 640, 720, red), 0);
+  EXPECT_GT(Count(img, 540, 0, 740, 300, blue), 2000) << "+Y is up";
+  EXPECT_EQ(Count(img, 0, 0, 1280, 720, green), 0) << "-Z is behind the camera";
+  auto yellow = [](Rgb c) { return c.r > 0.35f && c.g > 0.35f && c.b < 0.2f; };
+  EXPECT_EQ(Count(img, 0, 0, 1280, 720, yellow), 0) << "the box far to the right is out of view";
+  // Turned 90 degrees to the right (a positive yaw), the camera faces +X.
+  cam->GetTransform().SetRotation(math::Euler(0, 90, 0));
+  Frames(1);
+  img = Shot("axes_turned");
+  EXPECT_GT(Count(img, 590, 310, 690, 410, yellow), 9000) << "the box at +X is now ahead";
+}
+
+TEST_F(OffscreenRender, LeavesTakeColourSizeAndRotationFromTheirParticles) {
+  GameObject* cam = CreateObject("Camera");
+  cam->GetTransform().SetPosition(Vec3(0, 4, 0));
+  cam->GetTransform().SetRotation(math::Euler(90, 0, 0));  // looking straight down, +Z up the screen
+  cam->AddComponent<Camera>();
+  GameObject* o = CreateObject("Leaves");
+  auto* ps = o->AddComponent<ParticleSystem>();
+  ps->maxParticles = 4;
+  ps->playOnStart = false;
+  Frames(1);
+  Particle p;
+  p.position = Vec3(0);
+  p.startColor = Color32{40, 60, 230, 255};
+  p.startSize = 2.f;
+  p.remainingLifetime = 1000;
+  ps->SetParticles(&p, 1);
+  auto leafy = [](Rgb c) { return c.b > 0.4f && c.b > c.r + 0.25f; };
+  render::ImageRgba img;
+  // Most of a leaf's blade lies toward its tip, which points along the particle's +Z: up the
+  // screen at no rotation, right after a yaw of 90 degrees, down after 180.
+  struct Turn {
+    float yaw;
+    int dx, dy;  // the screen direction the tip points to
+  } turns[] = {{0, 0, -1}, {90, 1, 0}, {180, 0, 1}, {270, -1, 0}};
+  int big = 0;
+  for (const Turn& t : turns) {
+    p.rotation3D = Vec3(0, t.yaw, 0);
+    ps->SetParticles(&p, 1);
+    ASSERT_TRUE(frontend_->Capture(img));
+    if (t.yaw == 90) Shot("leaf_yawed");
+    const int all = Count(img, 0, 0, 1280, 720, leafy);
+    if (t.yaw == 0) big = all;
+    EXPECT_NEAR(all, big, big * 0.03) << "turning keeps the area, yaw " << t.yaw;
+    const int tipSide = t.dx ? (t.dx > 0 ? Count(img, 640, 0, 1280, 720, leafy) : Count(img, 0, 0, 640, 720, leafy))
+                             : (t.dy > 0 ? Count(img, 0, 360, 1280, 720, leafy) : Count(img, 0, 0, 1280, 360, leafy));
+    EXPECT_GT(tipSide, all * 0.56) << "yaw " << t.yaw;
+  }
+  EXPECT_GT(big, 20000);
+  // Half the size, a quarter of the area.
+  p.rotation3D = Vec3(0);
+  p.startSize = 1.f;
+  ps->SetParticles(&p, 1);
+  ASSERT_TRUE(frontend_->Capture(img));
+  const int small = Count(img, 0, 0, 1280, 720, leafy);
+  EXPECT_NEAR(static_cast<double>(small) / big, 0.25, 0.05);
+  // Standing on edge (pitched 90 degrees) a leaf seen from above is a thin line.
+  p.startSize = 2.f;
+  p.rotation3D = Vec3(90, 0, 0);
+  ps->SetParticles(&p, 1);
+  ASSERT_TRUE(frontend_->Capture(img));
+  EXPECT_LT(Count(img, 0, 0, 1280, 720, leafy), big / 20);
+}
+
+TEST_F(OffscreenRender, OutlinesAppearOnlyWhileEnabled) {
+  GameObject* cam = CreateObject("Camera");
+  cam->AddComponent<Camera>();
+  GameObject* box = testscene::Shape("Box", ShapeKind::Box, Vec3(0, 0, 6), Vec3(1), Color{0.5f, 0.5f, 0.5f, 1});
+  auto* outline = box->AddComponent<Outline>();
+  outline->color = testscene::kOutline;
+  auto rim = [](Rgb c) { return Near(c, testscene::kOutline, 0.1f); };
+  Frames(1);
+  render::ImageRgba img = Shot("outline");
+  EXPECT_GT(Count(img, 0, 0, 1280, 720, rim), 500);
+  outline->SetEnabled(false);
+  Frames(1);
+  img = Shot("outline_off");
+  EXPECT_EQ(Count(img, 0, 0, 1280, 720, rim), 0);
+}
+
+TEST_F(OffscreenRender, ColourBlindCrosshairChangesShape) {
+  testscene::Yard yard = testscene::BuildYard(10);
+  Image* cross = yard.crosshair->GetComponent<Image>();
+  auto centreCount = [&](const std::function<bool(Rgb)>& f) {
+    render::ImageRgba img;
+    EXPECT_TRUE(frontend_->Capture(img));
+    return Count(img, 620, 340, 660, 380, f);
+  };
+  auto blue = [](Rgb c) { return c.b > 0.8f && c.r < 0.4f; };
+  auto orange = [](Rgb c) { return c.r > 0.85f && c.g > 0.45f && c.g < 0.75f && c.b < 0.3f; };
+  Frames(1);
+  EXPECT_EQ(centreCount(blue), 0) << "the option is off: plain green";
+  Options::SetColorBlindCrosshair(true);
+  EXPECT_GT(centreCount(blue), 30) << "on target: a blue ring";
+  // The ring is hollow around the centre dot; the cross has a filled centre.
+  cross->color = Color{1, 0, 0, 1};
+  EXPECT_GT(centreCount(orange), 30) << "off target: an orange cross";
+  EXPECT_EQ(centreCount(blue), 0);
+}
+
+TEST_F(OffscreenRender, FramesAfterTheFirstAllocateNothing) {
+  testscene::Yard yard = testscene::BuildYard(3000);
+  yard.panel->SetActive(true);
+  Frames(3);
+  render::ImageRgba img;
+  ASSERT_TRUE(frontend_->Capture(img));
+  g_allocations = 0;
+  g_countAllocations = true;
+  for (int i = 0; i < 3; ++i) frontend_->GetRenderer().Render(world_, 1280, 720, {});
+  g_countAllocations = false;
+  EXPECT_EQ(g_allocations.load(), 0);
 }
 
 }  // namespace

@@ -1,0 +1,58 @@
+#include "app/window_front.h"
+
+#include <iomanip>
+#include <ostream>
+
+#include "engine/window/frontend.h"
+
+namespace ms::app {
+
+bool OpenWindow(engine::World& world, const Options& o, std::ostream& err) {
+  engine::FrontendSettings fs;
+  fs.devicesDriveGame = o.script.empty();
+  fs.log = &err;
+  std::string why;
+  auto& fe = world.Get<engine::WindowFrontend>();
+  if (!fe.Open(fs, why)) {
+    err << "maplesweep: " << why << std::endl;
+    return false;
+  }
+  if (fe.GetWindow().Offscreen()) {
+    // Nobody watches an offscreen run: draw every frame, but do not wait between them.
+    fe.SetPacing(false);
+  }
+  return true;
+}
+
+bool WriteWindowScreenshot(engine::World& world, const std::string& path, std::ostream& err) {
+  auto* fe = world.Find<engine::WindowFrontend>();
+  render::ImageRgba img;
+  if (!fe || !fe->IsOpen() || !fe->Capture(img)) {
+    err << "maplesweep: --screenshot " << path << ": no rendered frame to write" << std::endl;
+    return false;
+  }
+  std::string why;
+  if (!render::WritePng(path, img, why)) {
+    err << "maplesweep: --screenshot " << path << ": " << why << std::endl;
+    return false;
+  }
+  return true;
+}
+
+void ReportFrameStats(engine::World& world, std::ostream& err) {
+  std::ostream& o = err;
+  const auto flags = o.flags();
+  o << std::fixed << std::setprecision(1);
+  if (auto* fe = world.Find<engine::WindowFrontend>(); fe && fe->IsOpen()) {
+    const engine::FrameStats s = fe->Stats();
+    o << "frame stats: " << s.frames << " frames; interval ms mean " << s.meanIntervalMs << " p95 "
+      << s.p95IntervalMs << " max " << s.maxIntervalMs << "; work ms mean " << s.meanWorkMs << " p95 "
+      << s.p95WorkMs << " max " << s.maxWorkMs << "; render ms mean " << s.meanRenderMs << "; ";
+  } else {
+    o << "frame stats: headless; ";
+  }
+  o << "peak resident " << engine::PeakResidentMegabytes() << " MB" << std::endl;
+  o.flags(flags);
+}
+
+}  // namespace ms::app

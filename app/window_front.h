@@ -1,0 +1,21 @@
+#pragma once
+// The program's window: opens the window front end on the world (engine/window/frontend.h)
+// and writes its screenshot and frame figures when the run ends.
+#include <iosfwd>
+#include <string>
+
+#include "app/options.h"
+#include "engine/core/world.h"
+
+namespace ms::app {
+
+// Opens the window for the current world; false with one line on `err`. A script drives the
+// game alone (devices only move the window); on the offscreen driver frames are not paced.
+bool OpenWindow(engine::World& world, const Options& o, std::ostream& err);
+// Draws the world as it stands and writes it as PNG; false with one line on `err`.
+bool WriteWindowScreenshot(engine::World& world, const std::string& path, std::ostream& err);
+// One line: frames, frame interval and work times (mean / 95th percentile / max) and the
+// peak resident memory.
+void ReportFrameStats(engine::World& world, std::ostream& err);
+
+}  // namespace ms::app
