@@ -36,6 +36,10 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& s, std::string& why) 
     why = "no display to open the window on; set SDL_VIDEODRIVER=offscreen to render without one, or use --headless";
     return nullptr;
   }
+  // The GL library stays loaded for the life of the process (SDL would unload it with the
+  // last window, orphaning what the driver keeps; a later window reuses it).
+  static const bool glLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
+  (void)glLoaded;
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -67,7 +71,9 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& s, std::string& why) 
 Window::~Window() {
   if (context_) SDL_GL_DeleteContext(context_);
   if (window_) SDL_DestroyWindow(window_);
-  if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // The video subsystem (and with it the GL driver) stays loaded until the process ends:
+  // unloading the driver would orphan what it keeps, and a later window reuses it.
+  (void)ownsVideo_;
 }
 
 void Window::DrawableSize(int& width, int& height) const { SDL_GL_GetDrawableSize(window_, &width, &height); }
