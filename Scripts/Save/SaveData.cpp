@@ -11,7 +11,7 @@ namespace ms::SaveText {
 
 namespace {
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;  // vector-backed objects: fewer allocations per position
 
 // The text is built directly (no intermediate tree): a save with 100,000 lying leaves writes
 // 100,000 positions.
@@ -179,9 +179,12 @@ class Reader {
     return true;
   }
 
-  bool Vec(const Json& j, const std::string& at, Vec3& out) {
+  // `at` makes the JSON path of the value; it is called only to name a fault (a save holds
+  // one position per lying leaf, so no path text is built for the sound ones).
+  template <class Path>
+  bool Vec(const Json& j, const Path& at, Vec3& out) {
     if (!j.is_object()) {
-      Fault(at, "expected an object with x, y and z");
+      Fault(at(), "expected an object with x, y and z");
       return false;
     }
     Vec3 v{0};
@@ -191,13 +194,16 @@ class Reader {
       if (it == j.end()) continue;  // a missing coordinate reads as 0
       float f;
       if (!AsFloat(*it, f) || std::fabs(f) > kMaxCoordinate) {
-        Fault(at + "/" + keys[i], "expected a finite coordinate within 1e6");
+        Fault(at() + "/" + keys[i], "expected a finite coordinate within 1e6");
         return false;
       }
       v[i] = f;
     }
     out = v;
     return true;
+  }
+  bool Vec(const Json& j, const std::string& at, Vec3& out) {
+    return Vec(j, [&] { return at; }, out);
   }
   bool Rot(const Json& j, const std::string& at, Quat& out) {
     if (!j.is_object()) {
@@ -315,7 +321,7 @@ class Reader {
         ps.positions.reserve(pos->size());
         for (size_t k = 0; k < pos->size(); ++k) {
           Vec3 v;
-          if (!Vec((*pos)[k], pat + "/positions/" + std::to_string(k), v)) return;
+          if (!Vec((*pos)[k], [&] { return pat + "/positions/" + std::to_string(k); }, v)) return;
           ps.positions.push_back(v);
         }
       }

@@ -1,0 +1,230 @@
+// The game flow's hot and heavy paths: saving and the start-up load with 20,000 and 100,000
+// lying leaves, one sector's progress over 5,000 leaves, the per-frame level-completion test
+// on level 3, and the leaf physics pass over leaves at rest.
+//
+// BM_SaveGame writes prefs.json for real (temporary file, fsync, rename) in a folder under
+// /tmp; BM_SaveText* time the record's text alone.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "Scripts/GameController.h"
+#include "Scripts/GameLayers.h"
+#include "Scripts/LeafPhysics/LeafCustomPhysics.h"
+#include "Scripts/LeafPhysics/LeafDropper.h"
+#include "Scripts/Levels/LevelContent.h"
+#include "Scripts/Levels/LevelDescriptor.h"
+#include "Scripts/Levels/LevelManager.h"
+#include "Scripts/Save/SaveManager.h"
+#include "Scripts/Scenes/ProgressionContent.h"
+#include "Scripts/Sectors/Sector.h"
+#include "Scripts/Sectors/SectorsManager.h"
+#include "engine/core/world.h"
+#include "platform/particles.h"
+#include "platform/physics.h"
+#include "platform/prefs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ms::engine::World;
+using ms::engine::WorldOptions;
+
+fs::path BenchDir(const std::string& name) {
+  fs::path p = fs::temp_directory_path() / ("ms_bench_flow_" + name);
+  fs::remove_all(p);
+  fs::create_directories(p);
+  return p;
+}
+
+// "Bench/Level_1": ten sectors of two systems, `leaves` leaves in all, over flat ground.
+void RegisterBenchLevel(int leaves) {
+  using namespace ms;
+  RegisterTemplate("Bench/Level_1", [leaves](Transform* parent) {
+    GameObject* root = CreateObject("Level_1", parent);
+    auto* desc = root->AddComponent<LevelDescriptor>();
+    GameObject* ground = CreateObject("Ground", &root->GetTransform());
+    ground->SetLayer(GameLayer::Ground);
+    ground->GetTransform().SetLocalPosition(Vec3(0, -0.5f, 0));
+    ground->AddComponent<BoxCollider>()->size = Vec3(400, 1, 400);
+    const int per = leaves / 20;
+    for (int s = 0; s < 10; ++s) {
+      GameObject* so = CreateObject("Sector" + std::to_string(s), &root->GetTransform());
+      so->GetTransform().SetLocalPosition(Vec3(-150.f + 30.f * s, 0, 0));
+      auto* sector = so->AddComponent<Sector>();
+      for (int k = 0; k < 2; ++k) {
+        auto* ps = CreateObject("Leaves", &so->GetTransform())->AddComponent<ParticleSystem>();
+        ps->GetTransform().SetLocalPosition(Vec3(0, 0.05f, 10.f * k));
+        ps->maxParticles = per;
+        ps->emitOnPlay = per;
+        ps->shape.boxSize = Vec3(25, 0, 9);
+        sector->_particles.emplace_back(ps);
+      }
+      desc->sectors.emplace_back(sector);
+    }
+    return root;
+  });
+}
+
+// The flow's managers with the bench level loaded and its leaves emitted.
+struct FlowWorld {
+  std::unique_ptr<World> world;
+  ms::SaveManager* save = nullptr;
+  explicit FlowWorld(const fs::path& dir, int leaves) {
+    WorldOptions o;
+    o.dataDir = dir.string();
+    o.contentDir = MS_SOURCE_CONTENT_DIR;
+    world = std::make_unique<World>(o);
+    ms::RegisterGameLayers();
+    RegisterBenchLevel(leaves);
+    world->BeginBuild();
+    ms::GameObject* m = ms::CreateObject("Managers");
+    auto add = [&](const char* n) { return ms::CreateObject(n, &m->GetTransform()); };
+    save = add("SaveManager")->AddComponent<ms::SaveManager>();
+    auto* lm = add("LevelManager")->AddComponent<ms::LevelManager>();
+    lm->resourceFolderPath = "Bench/";
+    lm->totalLevels = 1;
+    add("GameController")->AddComponent<ms::GameController>();
+    add("SectorsManager")->AddComponent<ms::SectorsManager>();
+    add("LeafDropper")->AddComponent<ms::LeafDropper>();
+    world->EndBuild();
+    world->RunFrame(1.f / 30.f);
+  }
+};
+
+void BM_SaveGame(benchmark::State& state) {
+  const int leaves = static_cast<int>(state.range(0));
+  const fs::path dir = BenchDir("save");
+  FlowWorld f(dir, leaves);
+  for (auto _ : state) f.save->SaveGame();
+  state.counters["bytes"] = static_cast<double>(ms::Prefs::GetString(ms::SaveManager::SAVE_KEY).size());
+  state.counters["leaves"] = leaves;
+}
+BENCHMARK(BM_SaveGame)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+ms::GameSaveData RecordWith(int leaves) {
+  ms::GameSaveData d;
+  d.levelData.levelIndex = 1;
+  d.levelData.sectors.resize(10);
+  for (int s = 0; s < 10; ++s) {
+    d.levelData.sectors[static_cast<size_t>(s)].particleSystems.resize(2);
+    for (auto& p : d.levelData.sectors[static_cast<size_t>(s)].particleSystems)
+      for (int i = 0; i < leaves / 20; ++i)
+        p.positions.push_back(ms::Vec3(-150.f + 30.f * s + 0.0137f * i, 0.0153f, 0.0091f * i));
+  }
+  return d;
+}
+
+void BM_SaveTextWrite(benchmark::State& state) {
+  const ms::GameSaveData d = RecordWith(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(ms::SaveText::Write(d));
+}
+BENCHMARK(BM_SaveTextWrite)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_SaveTextRead(benchmark::State& state) {
+  const std::string text = ms::SaveText::Write(RecordWith(static_cast<int>(state.range(0))));
+  for (auto _ : state) {
+    ms::SaveText::ReadReport r;
+    benchmark::DoNotOptimize(ms::SaveText::Read(text, 3, r));
+  }
+}
+BENCHMARK(BM_SaveTextRead)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The start-up load as the game does it: a fresh world reads prefs.json, parses the record,
+// loads the level and restores every saved leaf (first frame).
+void BM_StartUpLoad(benchmark::State& state) {
+  const int leaves = static_cast<int>(state.range(0));
+  const fs::path dir = BenchDir("load");
+  {
+    FlowWorld f(dir, leaves);
+    f.save->SaveGame();
+  }
+  for (auto _ : state) {
+    FlowWorld f(dir, leaves);
+    benchmark::DoNotOptimize(f.save->Data.levelData.sectors.size());
+    state.PauseTiming();
+    f.world.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_StartUpLoad)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_SectorProgress5000(benchmark::State& state) {
+  World w;
+  ms::GameObject* so = ms::CreateObject("Sector");
+  auto* sector = so->AddComponent<ms::Sector>();
+  for (int k = 0; k < 2; ++k) {
+    auto* ps = ms::CreateObject("Leaves", &so->GetTransform())->AddComponent<ms::ParticleSystem>();
+    ps->maxParticles = 2500;
+    ps->emitOnPlay = 2500;
+    sector->_particles.emplace_back(ps);
+  }
+  w.RunFrame(1.f / 30.f);
+  // A quarter of them taken, still flying.
+  for (auto& r : sector->_particles) {
+    std::vector<ms::Particle> buf(2500);
+    const int n = r->GetParticles(buf);
+    for (int i = 0; i < n; i += 4) buf[static_cast<size_t>(i)].startColor.a = 254;
+    r->SetParticles(buf, n);
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(sector->GetCollectionProgress());
+  state.SetItemsProcessed(state.iterations() * 5000);
+}
+BENCHMARK(BM_SectorProgress5000);
+
+// Level 3 as authored (12,600 leaves in seven sectors). range(0) = 0: the first sector still
+// holds its leaves (the usual frame: the test stops there); 1: every sector but the last is
+// clean, so every sector is read each frame (the worst case before the level completes).
+void BM_LevelCompletionTestLevel3(benchmark::State& state) {
+  WorldOptions o;
+  o.contentDir = MS_SOURCE_CONTENT_DIR;
+  World w(o);
+  ms::RegisterGameLayers();
+  ms::RegisterFlowContentTypes();
+  ms::RegisterProgressionContent();
+  auto* sm = ms::CreateObject("SectorsManager")->AddComponent<ms::SectorsManager>();
+  ms::GameObject* level = ms::Instantiate(*ms::LoadTemplate("Levels/Level_3"), nullptr);
+  auto* desc = level->GetComponent<ms::LevelDescriptor>();
+  w.RunFrame(1.f / 30.f);
+  sm->SetupSectors(desc->sectors, 0);
+  sm->_lifeTime = 5;
+  if (state.range(0) == 1)
+    for (size_t s = 0; s + 1 < desc->sectors.size(); ++s)
+      for (auto& ps : desc->sectors[s]->GetParticles()) ps->Clear();
+  for (auto _ : state) {
+    sm->UpdateCompletion(1.f / 30.f);
+    benchmark::DoNotOptimize(sm->_isLevelCompleted);
+  }
+  if (sm->_isLevelCompleted) state.SkipWithError("the level completed during the benchmark");
+}
+BENCHMARK(BM_LevelCompletionTestLevel3)->Arg(0)->Arg(1);
+
+// The after-frame pass of the leaf physics over one system of 12,600 leaves, all at rest
+// (range(0) = 0) or all taken and flying to the bag (1).
+void BM_LeafPhysicsAtRest(benchmark::State& state) {
+  constexpr int kLeaves = 12600;
+  World w;
+  auto* ps = ms::CreateObject("Leaves")->AddComponent<ms::ParticleSystem>();
+  ps->maxParticles = kLeaves;
+  ps->emitOnPlay = kLeaves;
+  ps->shape.boxSize = ms::Vec3(80, 0, 80);
+  auto* physics = ps->Object().AddComponent<ms::LeafCustomPhysics>();
+  physics->leafSystem = ps;
+  w.RunFrame(1.f / 30.f);
+  if (state.range(0) == 1) {
+    std::vector<ms::Particle> buf(kLeaves);
+    const int n = ps->GetParticles(buf);
+    for (int i = 0; i < n; ++i) {
+      buf[static_cast<size_t>(i)].startColor.a = 254;
+      buf[static_cast<size_t>(i)].velocity = ms::Vec3(0, 1, 2);
+    }
+    ps->SetParticles(buf, n);
+  }
+  for (auto _ : state) physics->Step(1.f / 30.f);
+  state.SetItemsProcessed(state.iterations() * kLeaves);
+}
+BENCHMARK(BM_LeafPhysicsAtRest)->Arg(0)->Arg(1);
+
+}  // namespace
