@@ -236,6 +236,8 @@ class Level:
     def vacuum(self, name, x, z, yaw=0, cost=500):
         o = {"template": "Prefabs/StationaryVacuum", "name": name, "position": r3([x, 0, z]),
              "rotation": [0, yaw, 0]}
+        if cost != 500:  # the template's price
+            o["components"] = [{"type": "VacuumPrice", "activationCost": cost}]
         self.vacuums.append(self.add(o, "Vacuums"))
         return o
 
@@ -389,8 +391,8 @@ def level2():
     L.sector("Orchard", "Orchard", -26, 1, -12, 22, 800, systems=2, palette="maple",
              rewards=[reward(0.5, "Coins", 100), reward(1.0, "LeafPriceBonus", 0.5, color=GREEN)])
 
-    L.vacuum("VacuumLawn", -14, -11, 0)
-    L.vacuum("VacuumPatch", 14, -19, 0)
+    L.vacuum("VacuumLawn", -14, -11, 0, cost=600)
+    L.vacuum("VacuumPatch", 14, -19, 0, cost=900)
     L.trash_can("TrashCan", -2.5, -19)
     L.trash_zone("TrashZone", 24, 16, -90)
     L.set_spawn(0, -20, 0)
@@ -459,9 +461,9 @@ def level3():
     L.sector("Pavilion", "Pavilion lawn", 6, 30, 42, 37, 1800, systems=2, palette="maple",
              rewards=[reward(0.5, "Coins", 250), reward(1.0, "Coins", 500)])
 
-    L.vacuum("VacuumGrove", -24, -20, 0)
-    L.vacuum("VacuumPlayground", 34, -30, 0)
-    L.vacuum("VacuumShore", 24, 8, 0)
+    L.vacuum("VacuumGrove", -24, -20, 0, cost=1500)
+    L.vacuum("VacuumPlayground", 34, -30, 0, cost=2000)
+    L.vacuum("VacuumShore", 24, 8, 0, cost=2500)
     L.trash_can("TrashCan", -2.8, -35)
     L.trash_can("TrashCanNorth", 2.8, 28)
     L.trash_zone("TrashZone", 40, -4, -90)

@@ -58,11 +58,22 @@ void RegisterTrashZoneType() {
   });
 }
 
+void RegisterVacuumPriceType() {
+  RegisterComponentType("VacuumPrice", [](GameObject& o, const JsonReader& j, TemplateContext&) {
+    StationaryVacuum* v = o.GetComponent<StationaryVacuum>();
+    if (!v) j.Fail("a vacuum price needs a StationaryVacuum on the same object (list it after it)");
+    const JsonReader cost = j["activationCost"];
+    v->activationCost = cost.Int();
+    if (v->activationCost < 0) cost.Fail("expected a price of 0 or more");
+  });
+}
+
 }  // namespace
 
 void RegisterProgressionContent() {
   RegisterDroppedBagTemplate();
   RegisterTrashZoneType();
+  RegisterVacuumPriceType();
 }
 
 void RegisterVacuumDump() {

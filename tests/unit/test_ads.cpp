@@ -8,12 +8,17 @@
 #include <thread>
 #include <vector>
 
+#include "Scripts/Money/MoneyManager.h"
 #include "Scripts/MyReviewManager.h"
+#include "Scripts/Save/SaveManager.h"
 #include "Scripts/Services/AdsManager.h"
 #include "Scripts/Services/AnalyticsManager.h"
 #include "Scripts/Services/ConsentController.h"
 #include "Scripts/Services/MediationStarter.h"
 #include "Scripts/Services/Rewarded.h"
+#include "Scripts/Services/VideoRewarded.h"
+#include "Scripts/Tools/Rake/ToolRakeData.h"
+#include "Scripts/Tools/ToolShopUI.h"
 #include "Scripts/UI/SectorCompletePanel.h"
 #include "engine/core/world.h"
 #include "engine/services/ads_service.h"
@@ -172,6 +177,97 @@ TEST(RewardedAds, TheFirstAdsManagerStays) {
   Destroy(&s.ads->Object());
   s.Frames(1);
   EXPECT_EQ(AdsManager::Instance, nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The coin video.
+
+namespace {
+
+struct CoinVideoScene : AdScene {
+  MoneyManager* money = nullptr;
+  SaveManager* save = nullptr;
+  ToolShopUI* shop = nullptr;
+  Button* shopBuy = nullptr;
+  VideoRewarded* video = nullptr;
+  Button* watch = nullptr;     // the coins panel's
+  Button* fromShop = nullptr;  // the tool shop's
+  GameObject* coinsPanel = nullptr;
+  CoinVideoScene() {
+    world.BeginBuild();
+    money = CreateObject("Money")->AddComponent<MoneyManager>();
+    save = CreateObject("Save")->AddComponent<SaveManager>();
+    GameObject* shopPanel = CreateObject("ToolShop");
+    shopBuy = CreateObject("Buy", &shopPanel->GetTransform())->AddComponent<Button>();
+    fromShop = CreateObject("Video", &shopPanel->GetTransform())->AddComponent<Button>();
+    shop = CreateObject("Shop")->AddComponent<ToolShopUI>();
+    shop->panel = shopPanel;
+    shop->_buyButton = shopBuy;
+    coinsPanel = CreateObject("CoinsPanel");
+    watch = CreateObject("Watch", &coinsPanel->GetTransform())->AddComponent<Button>();
+    video = CreateObject("Video")->AddComponent<VideoRewarded>();
+    video->_200Coins = watch;
+    video->_btnBuy = fromShop;
+    video->_coinsPanel = coinsPanel;
+    world.EndBuild();
+    Frames(1);
+  }
+};
+
+}  // namespace
+
+TEST(CoinVideo, PaysSavesAndHoldsTheButtonUsedForFiveSeconds) {
+  CoinVideoScene s;
+  s.video->OpenCoinsPanel(true);
+  EXPECT_TRUE(s.coinsPanel->ActiveSelf());
+  s.money->currentCoins = 50;
+  const int saves = s.save->SaveCount();
+  s.video->Get200Money();
+  EXPECT_TRUE(s.watch->interactable) << "enabled while the ad plays";
+  s.Frames(3);
+  EXPECT_FLOAT_EQ(s.money->currentCoins, 250);
+  EXPECT_EQ(s.save->SaveCount(), saves + 1);
+  EXPECT_FLOAT_EQ(s.save->Data.currentCoins, 250);
+  EXPECT_FALSE(s.watch->interactable);
+  EXPECT_TRUE(s.fromShop->interactable) << "the other button is not affected";
+  s.Frames(144);  // 4.9 s after the grant
+  EXPECT_FALSE(s.watch->interactable);
+  s.Frames(6);
+  EXPECT_TRUE(s.watch->interactable);
+  EXPECT_EQ(Count(s.Logged(), "ad_200_coins"), 1);
+  s.video->OpenCoinsPanel(false);
+  EXPECT_FALSE(s.coinsPanel->ActiveSelf());
+
+  // A failed video changes nothing and leaves the button as it was.
+  s.Answer(AdsService::Answer::Fail);
+  s.video->Get200Money();
+  s.Frames(3);
+  EXPECT_FLOAT_EQ(s.money->currentCoins, 250);
+  EXPECT_TRUE(s.watch->interactable);
+}
+
+TEST(CoinVideo, FromTheToolShopItRefreshesTheBuyButton) {
+  CoinVideoScene s;
+  auto rake = std::make_shared<ToolRakeData>();
+  rake->unlockCost = 500;
+  s.money->currentCoins = 300;
+  s.shop->OpenPanel(ToolType::Rake, rake);
+  EXPECT_FALSE(s.shopBuy->interactable);
+  s.video->Get200MoneyFromBuy();
+  s.Frames(3);
+  EXPECT_FLOAT_EQ(s.money->currentCoins, 500);
+  EXPECT_TRUE(s.shopBuy->interactable) << "the 200 coins make the rake affordable at once";
+  EXPECT_FALSE(s.fromShop->interactable);
+  EXPECT_TRUE(s.watch->interactable);
+}
+
+TEST(CoinVideo, ARewardAfterThePanelsWentAwayStillPaysAndTouchesNothingGone) {
+  CoinVideoScene s;
+  s.video->Get200Money();
+  Destroy(s.coinsPanel);  // the button with it
+  Destroy(&s.video->Object());
+  s.Frames(200);
+  EXPECT_FLOAT_EQ(s.money->currentCoins, 200);
 }
 
 // ---------------------------------------------------------------------------------------------

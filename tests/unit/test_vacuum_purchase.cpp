@@ -6,7 +6,9 @@
 
 #include "Scripts/Audio/AudioManager.h"
 #include "Scripts/GameLayers.h"
+#include "Scripts/Levels/LevelDescriptor.h"
 #include "Scripts/Money/MoneyManager.h"
+#include "Scripts/Save/SaveManager.h"
 #include "Scripts/Services/AdsManager.h"
 #include "Scripts/Services/AnalyticsManager.h"
 #include "Scripts/Services/Rewarded.h"
@@ -210,6 +212,35 @@ TEST(VacuumPurchase, TheAdsRewardForAVacuumGoneMeanwhileDoesNoHarm) {
   Destroy(&s.vacuum->Object());  // the level was replaced during the delay
   s.Frames(60);
   EXPECT_FALSE(s.tools->isBusy) << "the panel still closes";
+}
+
+TEST(VacuumPurchase, EveryPurchaseIsSavedAtOnce) {
+  VacuumScene s;
+  s.world.BeginBuild();
+  auto* save = CreateObject("Save")->AddComponent<SaveManager>();
+  auto* level = CreateObject("Level")->AddComponent<LevelDescriptor>();
+  GameObject* second = CreateObject("SecondVacuum");
+  second->GetTransform().SetPosition(Vec3(20, 0, 0));
+  level->stationaryVacuums = {Ref<StationaryVacuum>(s.vacuum),
+                              Ref<StationaryVacuum>(second->AddComponent<StationaryVacuum>())};
+  s.world.EndBuild();
+  s.Frames(1);
+  s.SetCoins(500);
+  s.PressOnce();
+  const int saves = save->SaveCount();
+  s.panelUI->BuyVacuum();
+  EXPECT_EQ(save->SaveCount(), saves + 1);
+  EXPECT_EQ(save->Data.levelData.vacuumsPurchased, (std::vector<bool>{true, false}));
+  EXPECT_FLOAT_EQ(save->Data.currentCoins, 0);
+
+  // The ad's purchase is saved when it lands, 1.5 s after the reward.
+  s.panelUI->OpenPanel(level->stationaryVacuums[1].Get());
+  s.panelUI->Unlock();
+  s.Frames(3);
+  EXPECT_EQ(save->SaveCount(), saves + 1);
+  s.Frames(50);
+  EXPECT_EQ(save->SaveCount(), saves + 2);
+  EXPECT_EQ(save->Data.levelData.vacuumsPurchased, (std::vector<bool>{true, true}));
 }
 
 TEST(VacuumSuction, ConsumeAndSuctionRadiiAreExclusive) {
