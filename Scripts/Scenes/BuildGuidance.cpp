@@ -20,13 +20,38 @@
 #include "Scripts/UI/UIMenuPanel.h"
 #include "Scripts/UI/WidgetFactory.h"
 #include "platform/debug.h"
+#include "platform/json.h"
 #include "platform/localization.h"
+#include "platform/resources.h"
 
 namespace ms {
 
 namespace {
 
 using ui::Place;
+
+// The authored values of the game scene this part reads (content/Data/Scene.json).
+struct GuidanceValues {
+  float hideDelay = 3;               // seconds another sector's panel stays up
+  float autoCompleteThreshold = 0.95f;  // progress from which the respawn button is offered
+  float respawnCooldown = 30;        // seconds between two respawns
+};
+
+GuidanceValues ReadGuidanceValues() {
+  GuidanceValues v;
+  const std::string path = "Data/Scene";
+  if (!Resources::Exists(path)) return v;
+  JsonReader j(Resources::LoadJson(path), Resources::FilePath(path));
+  if (!j.IsObject()) j.Fail("expected an object of scene values");
+  v.hideDelay = j.Float("sectorPanelHideDelay", v.hideDelay);
+  if (!(v.hideDelay >= 0)) j["sectorPanelHideDelay"].Fail("expected seconds of 0 or more");
+  v.autoCompleteThreshold = j.Float("autoCompleteThreshold", v.autoCompleteThreshold);
+  if (!(v.autoCompleteThreshold >= 0 && v.autoCompleteThreshold <= 1))
+    j["autoCompleteThreshold"].Fail("expected a progress from 0 to 1");
+  v.respawnCooldown = j.Float("respawnCooldown", v.respawnCooldown);
+  if (!(v.respawnCooldown >= 0)) j["respawnCooldown"].Fail("expected seconds of 0 or more");
+  return v;
+}
 
 // A widget placed by explicit anchors, pivot, position and size.
 Place PlaceBy(Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 pos, Vec2 size) {
@@ -54,7 +79,7 @@ Button* MakeClose(Transform& rt, Vec2 windowSize, std::function<void()> onClick)
                         "X", ui::colors::kRed, std::move(onClick), 44);
 }
 
-LeafFinder* BuildSectorPanels(MainScene& s) {
+LeafFinder* BuildSectorPanels(MainScene& s, const GuidanceValues& values) {
   Transform& hud = s.hud->GetTransform();
   GameObject* container = ui::MakeGroup(
       hud, "SectorPanels", PlaceBy(Vec2(0.5f, 1), Vec2(0.5f, 1), Vec2(0.5f, 1), Vec2(0, -24), Vec2(640, 700)));
@@ -62,6 +87,8 @@ LeafFinder* BuildSectorPanels(MainScene& s) {
   auto* manager = ManagerObject(s, "SectorUIManager")->AddComponent<SectorUIManager>();
   manager->panelsContainer = &container->GetTransform();
   manager->panelPrefab = LoadTemplate(kSectorPanelTemplate);
+  manager->hideDelay = values.hideDelay;
+  manager->autoCompleteThreshold = values.autoCompleteThreshold;
   return ManagerObject(s, "LeafFinder")->AddComponent<LeafFinder>();
 }
 
@@ -95,7 +122,7 @@ ScrollSectorsController* BuildSectorList(MainScene& s) {
   return list;
 }
 
-RefreshPanel* BuildRespawnPanel(MainScene& s) {
+RefreshPanel* BuildRespawnPanel(MainScene& s, const GuidanceValues& values) {
   const Vec2 win(820, 480);
   GameObject* root = MakeModal("RespawnPanel", 25, win, "RespawnTitle");
   Transform& rt = root->GetTransform();
@@ -116,6 +143,7 @@ RefreshPanel* BuildRespawnPanel(MainScene& s) {
   MakeClose(rt, win, [ref] {
     if (ref) ref->HidePanel();
   });
+  panel->cooldownTime = values.respawnCooldown;
   panel->panelObject = root;
   panel->confirmButton = confirm;
   panel->buttonTextObj = &caption->Object();
@@ -269,9 +297,10 @@ void RegisterGuidanceDump(TutorialManager* tutorial, LeafFinder* finder) {
 
 void BuildGuidance(MainScene& s) {
   RegisterGuidanceTemplates();
-  LeafFinder* finder = BuildSectorPanels(s);
+  const GuidanceValues values = ReadGuidanceValues();
+  LeafFinder* finder = BuildSectorPanels(s, values);
   ScrollSectorsController* list = BuildSectorList(s);
-  BuildRespawnPanel(s);
+  BuildRespawnPanel(s, values);
   BuildSectorCompletePanel(s);
   BuildMenu(s);
   // The sector manager hands its sectors to the list when a level is set up.
