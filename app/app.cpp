@@ -90,8 +90,9 @@ int Run(const Options& o, std::ostream& out, std::ostream& err,
   ss.fps = o.fps;
   ss.frameLimit = o.frames;
   ss.stopRequested = stopRequested;
-  // The window paces its own frames; without a script the game runs on measured time.
-  if (wantsWindow && o.script.empty()) ss.measuredSteps = true;
+  // The window paces its own frames; without a script the game runs on measured time
+  // (offscreen, where nothing waits, on the fixed step).
+  if (wantsWindow && o.script.empty() && !WindowIsOffscreen(world)) ss.measuredSteps = true;
   Session session(world, ss);
   int status = 0;
   if (!o.script.empty()) {

@@ -24,6 +24,11 @@ bool OpenWindow(engine::World& world, const Options& o, std::ostream& err) {
   return true;
 }
 
+bool WindowIsOffscreen(engine::World& world) {
+  auto* fe = world.Find<engine::WindowFrontend>();
+  return fe && fe->IsOpen() && fe->GetWindow().Offscreen();
+}
+
 bool WriteWindowScreenshot(engine::World& world, const std::string& path, std::ostream& err) {
   auto* fe = world.Find<engine::WindowFrontend>();
   render::ImageRgba img;

@@ -12,6 +12,8 @@ namespace ms::app {
 // Opens the window for the current world; false with one line on `err`. A script drives the
 // game alone (devices only move the window); on the offscreen driver frames are not paced.
 bool OpenWindow(engine::World& world, const Options& o, std::ostream& err);
+// Whether the open window renders offscreen (nobody watches: fixed steps, no waiting).
+bool WindowIsOffscreen(engine::World& world);
 // Draws the world as it stands and writes it as PNG; false with one line on `err`.
 bool WriteWindowScreenshot(engine::World& world, const std::string& path, std::ostream& err);
 // One line: frames, frame interval and work times (mean / 95th percentile / max) and the

@@ -1,6 +1,8 @@
 #pragma once
 // Sprite names the renderer draws for an Image's `sprite` (its own art, made in code).
-// Names match without case and without a folder or a trailing "Sprite"/"Icon"; a PNG at
+// Names match without case, folder, "_" or "-", a leading "icon_"/"tool_"/"sprite_"/"ui_" or a
+// trailing "Sprite"/"Icon" ("Icons/tool_Hand.png" is "hand"), and a few common words stand for
+// the built-in names (close: cross, settings: gear, upgrade: up, video: play); a PNG at
 // content/Sprites/<name>.png adds a sprite or replaces a built-in one. An unknown name draws the
 // Image as a plain (rounded) rectangle of its colour, with one warning line.
 //
@@ -24,6 +26,7 @@ inline constexpr const char* kCrosshair = "crosshair";
 inline constexpr const char* kCross = "cross";        // close
 inline constexpr const char* kCheck = "check";
 inline constexpr const char* kArrow = "arrow";        // next
+inline constexpr const char* kUp = "up";              // upgrade
 inline constexpr const char* kPlay = "play";          // watch a video
 inline constexpr const char* kGear = "gear";          // menu
 inline constexpr const char* kList = "list";          // sector list

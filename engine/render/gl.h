@@ -32,6 +32,9 @@
   X(READPIXELS, ReadPixels)                                         \
   X(READBUFFER, ReadBuffer)                                         \
   X(FINISH, Finish)                                                 \
+  X(FENCESYNC, FenceSync)                                           \
+  X(CLIENTWAITSYNC, ClientWaitSync)                                 \
+  X(DELETESYNC, DeleteSync)                                         \
   X(GENTEXTURES, GenTextures)                                       \
   X(DELETETEXTURES, DeleteTextures)                                 \
   X(BINDTEXTURE, BindTexture)                                       \

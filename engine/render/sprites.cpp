@@ -274,6 +274,13 @@ void DrawArrow(Painter& P) {
   P.Fill([&](Vec2 p) { return Polygon(p, a) + 0.005f; }, kWhite);
 }
 
+void DrawUp(Painter& P) {
+  const std::vector<Vec2> a = {{0.4f, 0.16f}, {0.6f, 0.16f}, {0.6f, 0.5f}, {0.8f, 0.5f},
+                               {0.5f, 0.86f}, {0.2f, 0.5f}, {0.4f, 0.5f}};
+  P.Fill([&](Vec2 p) { return Polygon(p, a) - 0.045f; }, kInk);
+  P.Fill([&](Vec2 p) { return Polygon(p, a) + 0.005f; }, kWhite);
+}
+
 void DrawPlay(Painter& P) {
   P.Outlined([](Vec2 p) { return RoundBox(p, {0.5f, 0.5f}, {0.4f, 0.3f}, 0.1f); }, Paint{0.93f, 0.25f, 0.3f, 1});
   const std::vector<Vec2> tri = {{0.42f, 0.34f}, {0.66f, 0.5f}, {0.42f, 0.66f}};
@@ -333,7 +340,7 @@ constexpr BuiltIn kBuiltIns[] = {
     {"lock", DrawLock},       {"mark", DrawMark},   {"coin", DrawCoin},           {"bag", DrawBag},
     {"leaf", DrawLeaf},       {"star", DrawStar},   {"circle", DrawCircle},       {"ring", DrawRing},
     {"crosshair", DrawCrosshair}, {"cross", DrawCross}, {"check", DrawCheck},     {"arrow", DrawArrow},
-    {"play", DrawPlay},       {"gear", DrawGear},   {"list", DrawList},           {"plus", DrawPlus},
+    {"up", DrawUp},           {"play", DrawPlay},       {"gear", DrawGear},   {"list", DrawList},           {"plus", DrawPlus},
     {"trash", DrawTrash},     {"vacuum", DrawVacuum},
 };
 
@@ -391,12 +398,31 @@ std::string SpriteAtlas::NormalName(const std::string& name) {
   if (auto slash = s.find_last_of("/\\"); slash != std::string::npos) s = s.substr(slash + 1);
   if (auto dot = s.rfind('.'); dot != std::string::npos && dot > 0) s = s.substr(0, dot);
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  auto trim = [&] {
+    while (!s.empty() && (s.back() == '_' || s.back() == '-' || s.back() == ' ')) s.pop_back();
+    while (!s.empty() && (s.front() == '_' || s.front() == '-' || s.front() == ' ')) s.erase(0, 1);
+  };
+  trim();
+  for (const char* prefix : {"icon", "sprite", "tool", "ui", "ic"}) {
+    const std::string pre = std::string(prefix) + "_";
+    if (s.size() > pre.size() && s.compare(0, pre.size(), pre) == 0) s.erase(0, pre.size());
+  }
   for (const char* suffix : {"sprite", "icon"}) {
     const std::string suf(suffix);
-    if (s.size() > suf.size() && s.compare(s.size() - suf.size(), suf.size(), suf) == 0)
-      s.resize(s.size() - suf.size());
+    if (s.size() > suf.size() && s.compare(s.size() - suf.size(), suf.size(), suf) == 0) s.resize(s.size() - suf.size());
   }
-  while (!s.empty() && (s.back() == '_' || s.back() == '-' || s.back() == ' ')) s.pop_back();
+  trim();
+  s.erase(std::remove(s.begin(), s.end(), '_'), s.end());
+  s.erase(std::remove(s.begin(), s.end(), '-'), s.end());
+  // Other words players' art is often named by.
+  static const std::pair<const char*, const char*> kAliases[] = {
+      {"arrowup", "up"},   {"upgrade", "up"},      {"close", "cross"},  {"x", "cross"},
+      {"settings", "gear"}, {"menu", "gear"},      {"sectors", "list"}, {"video", "play"},
+      {"ad", "play"},       {"coins", "coin"},      {"leaves", "leaf"},  {"stationaryvacuum", "vacuum"},
+      {"tick", "check"},    {"next", "arrow"},      {"add", "plus"},     {"handvacuum", "hand"},
+      {"leafblower", "blower"}, {"padlock", "lock"}, {"pointer", "finger"}, {"tap", "finger"}};
+  for (const auto& [from, to] : kAliases)
+    if (s == from) return to;
   return s;
 }
 

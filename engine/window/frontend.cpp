@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "engine/core/app_events.h"
+#include "engine/render/gl.h"
 #include "platform/options.h"
 #include "platform/prefs.h"
 #include "platform/resources.h"
@@ -43,6 +44,7 @@ double PeakResidentMegabytes() {
 }
 
 WindowFrontend::~WindowFrontend() {
+  if (lastFence_ && window_) gl::DeleteSync(static_cast<GLsync>(lastFence_));
   input_.reset();
   renderer_.reset();  // GL objects go while the context is still there
   window_.reset();
@@ -126,6 +128,13 @@ void WindowFrontend::OnRender() {
   Draw(w, h);
   if (input_->TakeScreenshotRequest()) WriteScreenshot();
   window_->Swap();
+  // At most one frame in flight: wait for the one before this to be drawn. Without this a
+  // software renderer queues frames without bound (memory grows, timings mean nothing).
+  if (lastFence_) {
+    gl::ClientWaitSync(static_cast<GLsync>(lastFence_), GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000ull);
+    gl::DeleteSync(static_cast<GLsync>(lastFence_));
+  }
+  lastFence_ = gl::FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 
   // Wait out the frame, then read the devices for the next one.
   const double workDone = WallSeconds();

@@ -77,6 +77,7 @@ class WindowFrontend : public Service {
   std::vector<float> intervals_, work_, render_;  // ring buffers, sized once
   size_t recorded_ = 0;
   int screenshots_ = 0;
+  void* lastFence_ = nullptr;  // GLsync of the frame before
 };
 
 // Seconds on a steady clock.

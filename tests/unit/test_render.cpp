@@ -299,8 +299,12 @@ TEST(Sprites, NamesMatchLooselyAndUnknownOnesWarnOnce) {
   render::SpriteAtlas atlas("", &warn);
   const render::SpriteRegion* hand = atlas.Find("hand");
   ASSERT_NE(hand, nullptr);
-  for (const char* alias : {"Hand", "Sprites/Hand", "handSprite", "HandIcon", "icons/hand.png"})
+  for (const char* alias : {"Hand", "Sprites/Hand", "handSprite", "HandIcon", "icons/hand.png", "icon_hand",
+                            "tool_hand", "Hand_Vacuum"})
     EXPECT_EQ(atlas.Find(alias), hand) << alias;
+  EXPECT_EQ(atlas.Find("arrow_up"), atlas.Find("up"));
+  EXPECT_EQ(atlas.Find("Close"), atlas.Find("cross"));
+  EXPECT_NE(atlas.Find("up"), nullptr);
   EXPECT_EQ(atlas.Find("no such thing"), nullptr);
   EXPECT_EQ(atlas.Find("no such thing"), nullptr);
   const std::string text = warn.str();
