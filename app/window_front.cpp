@@ -3,6 +3,8 @@
 #include <iomanip>
 #include <ostream>
 
+#include "engine/services/ads_service.h"
+#include "engine/window/ad_panels.h"
 #include "engine/window/frontend.h"
 
 namespace ms::app {
@@ -17,6 +19,9 @@ bool OpenWindow(engine::World& world, const Options& o, std::ostream& err) {
     err << "maplesweep: " << why << std::endl;
     return false;
   }
+  // A player answers the consent question and watches the stand-in videos in the window; a
+  // script keeps the ad layer's scripted answers.
+  if (o.script.empty()) engine::InstallAdPanels(world.Get<engine::AdsService>());
   if (fe.GetWindow().Offscreen()) {
     // Nobody watches an offscreen run: draw every frame, but do not wait between them.
     fe.SetPacing(false);

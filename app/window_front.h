@@ -10,7 +10,8 @@
 namespace ms::app {
 
 // Opens the window for the current world; false with one line on `err`. A script drives the
-// game alone (devices only move the window); on the offscreen driver frames are not paced.
+// game alone (devices only move the window, the ad layer keeps the script's answers); without
+// one the ad layer shows its panels in the window. On the offscreen driver frames are not paced.
 bool OpenWindow(engine::World& world, const Options& o, std::ostream& err);
 // Whether the open window renders offscreen (nobody watches: fixed steps, no waiting).
 bool WindowIsOffscreen(engine::World& world);

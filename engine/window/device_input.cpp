@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/core/input_service.h"
 #include "platform/options.h"
@@ -55,9 +56,11 @@ bool PanelOpen(World& world) {
 }
 
 DeviceInput::DeviceInput(World& world) : world_(world) {
-  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
-    // No controllers then; keyboard, mouse and touch still work.
-  }
+  // SDL passes controller input only to a focused window; an offscreen one never has focus.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && std::string(driver) == "offscreen") SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  // Without the controller subsystem there are no controllers; keyboard, mouse and touch work.
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   SDL_GameControllerEventState(SDL_ENABLE);
 }
 
@@ -427,7 +430,7 @@ void DeviceInput::UpdateCapture() {
   }
 }
 
-void DeviceInput::EndOfEvents(float realDt) {
+void DeviceInput::EndOfEvents(float dt) {
   UpdateCapture();
   hovered_ = (!captured_ && !usedTouch_) ? Ref<GameObject>(UI::HitTest(UI::ScreenToCanvas(mouseAt_))) : Ref<GameObject>();
   if (!drives_) return;
@@ -447,7 +450,7 @@ void DeviceInput::EndOfEvents(float realDt) {
   // The controller's pointer on panels.
   if (padPoints && glm::length(stick) > 0) {
     const float speed = 0.9f * static_cast<float>(height_);
-    padCursor_ += Vec2(stick.x, -stick.y) * speed * realDt;
+    padCursor_ += Vec2(stick.x, -stick.y) * speed * dt;
     padCursor_ = glm::clamp(padCursor_, Vec2(0), Vec2(static_cast<float>(width_), static_cast<float>(height_)));
     if (padCursorDown_) QueuePointer(static_cast<int>(InputEventKind::PointerMove), kPadPointer, padCursor_);
   }
@@ -459,7 +462,7 @@ void DeviceInput::EndOfEvents(float realDt) {
   if (captured_) look += mouseLook_ * 0.05f;
   look += touchLook_ / static_cast<float>(height_) * 90.f;
   const Vec2 rs = DeadZone(rightStick_);
-  if (!panelOpen_) look += rs * 1.6f * (realDt * 30.f);
+  if (!panelOpen_) look += rs * 1.6f * (dt * 30.f);
   look *= sens;
   if (panelOpen_) look = Vec2(0);
   const float ySign = Options::InvertLookY() ? 1.f : -1.f;

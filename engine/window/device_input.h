@@ -46,9 +46,9 @@ class DeviceInput {
   void SetScreenSize(int width, int height);
   // One SDL event. Call with the world current.
   void Handle(const SDL_Event& e);
-  // After the frame's events: sets the axes for the next frame. `realDt` is the real time
-  // since the last call.
-  void EndOfEvents(float realDt);
+  // After the frame's events: sets the axes for the next frame. `dt` is the frame step the
+  // world ran last (steady-rate input, a held stick, turns by rate times step).
+  void EndOfEvents(float dt);
 
   // Whether the mouse should be captured now (relative mode).
   bool WantsCapturedMouse() const { return captured_; }

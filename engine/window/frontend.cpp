@@ -169,9 +169,8 @@ void WindowFrontend::PollEvents() {
     input_->Handle(e);
   }
   if (input_->TakeFullscreenToggle()) window_->ToggleFullscreen();
-  const double now = WallSeconds();
-  const float dt = lastPoll_ < 0 ? 1.f / static_cast<float>(TargetFps()) : static_cast<float>(now - lastPoll_);
-  lastPoll_ = now;
+  // Steady-rate input (a held stick) is scaled by the frame step the world just ran.
+  const float dt = world.FrameCount() > 0 ? world.DeltaTime() : 1.f / static_cast<float>(TargetFps());
   input_->EndOfEvents(std::min(dt, 0.1f));
 }
 

@@ -73,7 +73,7 @@ class WindowFrontend : public Service {
   std::unique_ptr<Window> window_;
   std::unique_ptr<render::Renderer> renderer_;
   std::unique_ptr<DeviceInput> input_;
-  double frameStart_ = -1, lastPoll_ = -1;
+  double frameStart_ = -1;
   std::vector<float> intervals_, work_, render_;  // ring buffers, sized once
   size_t recorded_ = 0;
   int screenshots_ = 0;
