@@ -14,6 +14,7 @@
 #include "Scripts/Sectors/SectorsManager.h"
 #include "Scripts/Services/ConsentController.h"
 #include "Scripts/Tutorial/TutorialManager.h"
+#include "Scripts/UI/PlayerOptionsUI.h"
 #include "Scripts/UI/RefreshPanel.h"
 #include "Scripts/UI/ScrollSectorsController.h"
 #include "Scripts/UI/SectorCompletePanel.h"
@@ -82,7 +83,7 @@ Button* MakeClose(Transform& rt, Vec2 windowSize, std::function<void()> onClick)
 LeafFinder* BuildSectorPanels(MainScene& s, const GuidanceValues& values) {
   Transform& hud = s.hud->GetTransform();
   GameObject* container = ui::MakeGroup(
-      hud, "SectorPanels", PlaceBy(Vec2(0.5f, 1), Vec2(0.5f, 1), Vec2(0.5f, 1), Vec2(0, -24), Vec2(640, 700)));
+      hud, "SectorPanels", PlaceBy(Vec2(0.5f, 1), Vec2(0.5f, 1), Vec2(0.5f, 1), Vec2(0, -24), Vec2(760, 700)));
   container->AddComponent<ScrollContent>()->spacing = 12;
   auto* manager = ManagerObject(s, "SectorUIManager")->AddComponent<SectorUIManager>();
   manager->panelsContainer = &container->GetTransform();
@@ -174,53 +175,93 @@ SectorCompletePanel* BuildSectorCompletePanel(MainScene& s) {
 }
 
 void BuildMenu(MainScene& s) {
-  const Vec2 win(900, 860);
+  const Vec2 win(1560, 860);
   GameObject* root = MakeModal("Menu", 40, win, "Menu");
   Transform& rt = root->GetTransform();
   auto* menu = ManagerObject(s, "UIMenuPanel")->AddComponent<UIMenuPanel>();
   menu->_panelMenu = root;
   Ref<UIMenuPanel> menuRef(menu);
 
-  // One labelled line of the menu, `y` from the window's centre.
-  auto label = [&](const char* name, const char* term, float y) {
-    ui::MakeLocalizedLabel(rt, name, Place::At(Vec2(0.5f), Vec2(-220, y), Vec2(340, 70)), term, 40,
-                           ui::colors::kTextDark, TextAlign::Left);
+  // Two columns of labelled lines: the game's settings on the left, the player's on the right.
+  // `column` is -1 or 1, `y` from the window's centre.
+  auto label = [&](const char* name, const char* term, int column, float y) {
+    ui::MakeLocalizedLabel(rt, name, Place::At(Vec2(0.5f), Vec2(column * 390.f - 190, y), Vec2(340, 70)),
+                           term, 38, ui::colors::kTextDark, TextAlign::Left);
   };
-  const Place control = Place::At(Vec2(0.5f), Vec2(180, 0), Vec2(400, 90));
-  auto at = [&](float y) {
-    Place p = control;
-    p.pos.y = y;
-    return p;
+  auto control = [&](int column, float y, float height = 90) {
+    return Place::At(Vec2(0.5f), Vec2(column * 390.f + 180, y), Vec2(360, height));
+  };
+  auto slider = [&](const char* name, int column, float y) {
+    Slider* sl = ui::MakeSlider(rt, name, control(column, y, 40), 0, 1, ui::colors::kGreen, true);
+    return sl;
+  };
+  auto toggle = [&](const char* name, int column, float y, std::function<void()> onClick) {
+    return ui::MakeButton(rt, name, control(column, y), "", ui::colors::kAccent, std::move(onClick));
   };
 
-  label("LanguageLabel", "Language", 230);
+  label("LanguageLabel", "Language", -1, 230);
   auto* lang = ManagerObject(s, "LocalizationChanges")->AddComponent<LocalizationChanges>();
   Ref<LocalizationChanges> langRef(lang);
-  Button* language = ui::MakeButton(rt, "Language", at(230), "", ui::colors::kAccent, [langRef] {
+  Button* language = toggle("Language", -1, 230, [langRef] {
     if (langRef) langRef->ChangeLacalize();
   });
   lang->_langText = ui::MakeLabel(language->Object().GetTransform(), "Caption", Place::Fill(8), "", 38);
 
-  label("MusicLabel", "Music", 110);
-  Slider* music = ui::MakeSlider(rt, "Music", at(110), 0, 1, ui::colors::kGreen, true);
-  music->Object().GetComponent<Widget>()->sizeDelta.y = 40;
-  label("EffectsLabel", "Effects", -10);
-  Slider* effects = ui::MakeSlider(rt, "Effects", at(-10), 0, 1, ui::colors::kGreen, true);
-  effects->Object().GetComponent<Widget>()->sizeDelta.y = 40;
+  label("MusicLabel", "Music", -1, 110);
+  Slider* music = slider("Music", -1, 110);
+  label("EffectsLabel", "Effects", -1, -10);
+  Slider* effects = slider("Effects", -1, -10);
   // The audio manager binds the two volumes to these sliders on its start.
   if (auto* audio = FindObjectOfType<AudioManager>(true)) {
     audio->musicSlider = music;
     audio->volumeSlider = effects;
   }
 
-  Button* privacy = ui::MakeButton(rt, "Privacy", Place::At(Vec2(0.5f), Vec2(0, -150), Vec2(480, 96)), "",
+  Button* privacy = ui::MakeButton(rt, "Privacy", Place::At(Vec2(0.5f), Vec2(-390, -150), Vec2(480, 96)), "",
                                    ui::colors::kGreen, nullptr);
   ui::MakeLocalizedLabel(privacy->Object().GetTransform(), "Caption", Place::Fill(8), "Privacy", 38);
   // The consent controller binds the privacy button on its start.
   if (auto* consent = FindObjectOfType<ConsentController>(true)) consent->privacyButton = privacy;
 
+  // The player's options.
+  auto* options = ManagerObject(s, "PlayerOptionsUI")->AddComponent<PlayerOptionsUI>();
+  Ref<PlayerOptionsUI> opt(options);
+  auto valueLabel = [](Slider* sl) {
+    return ui::MakeLabel(sl->Object().GetTransform(), "Value", Place::Fill(0), "", 30);
+  };
+  label("LookSensitivityLabel", "LookSensitivity", 1, 230);
+  options->lookSensitivity = slider("LookSensitivity", 1, 230);
+  options->lookSensitivityValue = valueLabel(options->lookSensitivity.Get());
+  label("InvertLookLabel", "InvertLook", 1, 110);
+  options->invertLook = toggle("InvertLook", 1, 110, [opt] {
+    if (opt) opt->ToggleInvertLook();
+  });
+  options->invertLookCaption = ui::MakeLocalizedLabel(options->invertLook->Object().GetTransform(), "Caption",
+                                                      Place::Fill(8), "Off", 38)
+                                   ->Object()
+                                   .GetComponent<Localize>();
+  label("FieldOfViewLabel", "FieldOfView", 1, -10);
+  options->fieldOfView = slider("FieldOfView", 1, -10);
+  options->fieldOfViewValue = valueLabel(options->fieldOfView.Get());
+  label("FrameRateLabel", "FrameRate", 1, -130);
+  options->frameRate = toggle("FrameRate", 1, -130, [opt] {
+    if (opt) opt->ToggleFrameRate();
+  });
+  options->frameRateCaption = ui::MakeLabel(options->frameRate->Object().GetTransform(), "Caption",
+                                            Place::Fill(8), "30", 38);
+  label("ColorBlindCrosshairLabel", "ColorBlindCrosshair", 1, -250);
+  options->colorBlindCrosshair = toggle("ColorBlindCrosshair", 1, -250, [opt] {
+    if (opt) opt->ToggleColorBlindCrosshair();
+  });
+  options->colorBlindCaption = ui::MakeLocalizedLabel(options->colorBlindCrosshair->Object().GetTransform(),
+                                                      "Caption", Place::Fill(8), "Off", 38)
+                                   ->Object()
+                                   .GetComponent<Localize>();
+
+  // Closing the menu keeps what was changed in it.
   MakeClose(rt, win, [menuRef] {
     if (menuRef) menuRef->OpenPanel(false);
+    PlayerOptionsUI::Save();
   });
   root->SetActive(false);
 

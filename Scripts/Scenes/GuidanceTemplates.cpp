@@ -68,30 +68,32 @@ void RegisterGuidanceTemplates() {
   // A sector's progress panel: HUD/SectorPanels/<sector name> with Name, Bar, Percent,
   // Rewards and Respawn.
   RegisterTemplate(kSectorPanelTemplate, [](Transform* parent) {
-    constexpr float kBaseHeight = 140;
+    // The name, bar and percentage on the left; the respawn button on the right, inside the
+    // panel (the panels' list clips what lies outside a panel); the reward rows below.
+    constexpr float kBaseHeight = 140, kWidth = 760;
     GameObject* panel = ui::MakePanel(*parent, "SectorPanel",
                                       PlaceBy(Vec2(0.5f, 1), Vec2(0.5f, 1), Vec2(0.5f, 1), Vec2(0),
-                                              Vec2(640, kBaseHeight)),
+                                              Vec2(kWidth, kBaseHeight)),
                                       ui::colors::kPanel, 22);
     Transform& pt = panel->GetTransform();
-    Text* name = MakeNameLabel(pt, PlaceBy(Vec2(0, 1), Vec2(1, 1), Vec2(0.5f, 1), Vec2(0, -8),
-                                           Vec2(-40, 50)),
-                               38, TextAlign::Center);
-    Slider* bar = ui::MakeSlider(pt, "Bar", Place::At(Vec2(0, 1), Vec2(24, -76), Vec2(440, 32)), 0, 1,
+    Text* name = MakeNameLabel(pt, Place::At(Vec2(0, 1), Vec2(24, -8), Vec2(540, 50)), 38,
+                               TextAlign::Center);
+    Slider* bar = ui::MakeSlider(pt, "Bar", Place::At(Vec2(0, 1), Vec2(24, -76), Vec2(360, 32)), 0, 1,
                                  ui::colors::kGreen, false);
     GameObject* markers = ui::MakeGroup(bar->Object().GetTransform(), "Markers", Place::Fill(0));
-    Text* percent = ui::MakeLabel(pt, "Percent", Place::At(Vec2(1, 1), Vec2(-24, -70), Vec2(150, 46)),
+    Text* percent = ui::MakeLabel(pt, "Percent", Place::At(Vec2(0, 1), Vec2(392, -70), Vec2(176, 46)),
                                   "0.00%", 34, ui::colors::kGold, TextAlign::Right);
     percent->bold = true;
     GameObject* rewards = ui::MakeGroup(
         pt, "Rewards", PlaceBy(Vec2(0, 1), Vec2(1, 1), Vec2(0.5f, 1), Vec2(0, -kBaseHeight + 14),
                                Vec2(-48, 170)));
     rewards->AddComponent<ScrollContent>()->spacing = 4;
+    // Centred on its own middle, so the wobble turns and grows it in place.
     Button* respawn = ui::MakeButton(
-        pt, "Respawn", PlaceBy(Vec2(1, 1), Vec2(1, 1), Vec2(0, 1), Vec2(14, 0), Vec2(190, 110)), "",
+        pt, "Respawn", PlaceBy(Vec2(1, 1), Vec2(1, 1), Vec2(0.5f), Vec2(-100, -66), Vec2(172, 108)), "",
         ui::colors::kAccent, nullptr);
     ui::MakeLocalizedLabel(respawn->Object().GetTransform(), "Caption", Place::Fill(10), "RespawnLeaves",
-                           30);
+                           28);
     respawn->Object().SetActive(false);
 
     auto* fit = panel->AddComponent<FitHeight>();
@@ -120,7 +122,7 @@ void RegisterGuidanceTemplates() {
   RegisterTemplate(kSectorRowTemplate, [](Transform* parent) {
     GameObject* row = ui::MakePanel(*parent, NextIndexName(parent),
                                     PlaceBy(Vec2(0, 1), Vec2(1, 1), Vec2(0.5f, 1), Vec2(0), Vec2(0, 70)),
-                                    Color{1, 1, 1, 0.12f}, 16);
+                                    Color{0.16f, 0.11f, 0.07f, 0.85f}, 16);
     row->GetComponent<Image>()->raycastTarget = false;
     Transform& rt = row->GetTransform();
     Text* name = MakeNameLabel(rt, Place::At(Vec2(0, 0.5f), Vec2(20, 0), Vec2(330, 56)), 32,

@@ -32,7 +32,7 @@ GameObject* LeafFinder::Marker(int i) {
     GameObject* m = CreateObject("_LeafMarker" + std::to_string(_pool.size()), &GetTransform());
     auto* cone = m->AddComponent<ShapeRenderer>();
     cone->shape = ShapeKind::Cone;
-    cone->size = Vec3(0.22f, 0.32f, 0.22f);
+    cone->size = Vec3(0.16f, 0.24f, 0.16f);
     cone->color = kMarkerColor;
     // The cone's tip points down at the leaf.
     m->GetTransform().SetLocalRotation(math::AngleAxis(180.f, math::kRight));

@@ -16,7 +16,7 @@ class LeafFinder : public Component {
  public:
   int maxMarkers = 128;         // markers beyond this many leaves are not shown
   float checkInterval = 0.1f;   // seconds between re-evaluations
-  float markerHeight = 0.7f;    // above the leaf
+  float markerHeight = 0.45f;   // above the leaf
   float bobAmplitude = 0.12f;
   float bobSpeed = 4.f;         // radians per second
 

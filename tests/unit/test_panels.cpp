@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "Scripts/UI/WidgetFactory.h"
 #include "engine/core/world.h"
 #include "platform/localization.h"
+#include "platform/options.h"
 #include "platform/prefs.h"
 #include "platform/ui.h"
 #include "sector_fixture.h"
@@ -323,6 +325,61 @@ TEST(Menu, OpensAndClosesFromItsButtons) {
   EXPECT_TRUE(UI::Find("Menu/Music")->GetComponent<Slider>()->interactable);
   ASSERT_TRUE(UI::Find("Menu/Close")->GetComponent<Button>()->Click());
   EXPECT_FALSE(Visible("Menu"));
+}
+
+TEST(PlayerOptions, TheMenuShowsTheStoredOptionsAndWritesEveryChangeBack) {
+  namespace fs = std::filesystem;
+  std::string t = (fs::temp_directory_path() / "ms_opts_XXXXXX").string();
+  const fs::path dir = mkdtemp(t.data());
+  {
+    engine::WorldOptions opts;
+    opts.dataDir = dir.string();
+    GuidanceScene g(opts);
+    Options::SetFieldOfView(75);
+    Options::SetFrameRate(60);
+    g.world.RunFrame(kStep);  // the options widgets start from the store
+    UI::Find("HUD/Menu/Open")->GetComponent<Button>()->Click();
+    auto* fov = UI::Find("Menu/FieldOfView")->GetComponent<Slider>();
+    EXPECT_FLOAT_EQ(fov->Value(), 75.f);
+    EXPECT_EQ(TextAt("Menu/FieldOfView/Value"), "75");
+    EXPECT_EQ(TextAt("Menu/FrameRate/Caption"), "60");
+    EXPECT_EQ(TextAt("Menu/InvertLook/Caption"), Localization::GetText("Off"));
+    EXPECT_EQ(TextAt("Menu/LookSensitivity/Value"), "1.00");
+
+    // A drag writes the option at once, within its range.
+    fov->SetValue(200.f);
+    EXPECT_FLOAT_EQ(Options::FieldOfView(), 90.f);
+    EXPECT_EQ(TextAt("Menu/FieldOfView/Value"), "90");
+    UI::Find("Menu/LookSensitivity")->GetComponent<Slider>()->SetValue(2.5f);
+    EXPECT_FLOAT_EQ(Options::LookSensitivity(), 2.5f);
+    EXPECT_EQ(TextAt("Menu/LookSensitivity/Value"), "2.50");
+    struct Toggle {
+      const char* path;
+      std::function<bool()> read;
+    } toggles[] = {{"Menu/InvertLook", [] { return Options::InvertLookY(); }},
+                   {"Menu/ColorBlindCrosshair", [] { return Options::ColorBlindCrosshair(); }},
+                   {"Menu/FrameRate", [] { return Options::FrameRate() == 60; }}};
+    for (const Toggle& tg : toggles) {
+      const bool before = tg.read();
+      ASSERT_TRUE(UI::Find(tg.path)->GetComponent<Button>()->Click()) << tg.path;
+      EXPECT_NE(tg.read(), before) << tg.path;
+    }
+    EXPECT_EQ(TextAt("Menu/InvertLook/Caption"), Localization::GetText("On"));
+    EXPECT_EQ(TextAt("Menu/FrameRate/Caption"), "30");
+    // Closing the menu keeps them.
+    ASSERT_TRUE(UI::Find("Menu/Close")->GetComponent<Button>()->Click());
+  }
+  {
+    engine::WorldOptions opts;
+    opts.dataDir = dir.string();
+    engine::World again(opts);
+    EXPECT_FLOAT_EQ(Options::FieldOfView(), 90.f);
+    EXPECT_FLOAT_EQ(Options::LookSensitivity(), 2.5f);
+    EXPECT_TRUE(Options::InvertLookY());
+    EXPECT_TRUE(Options::ColorBlindCrosshair());
+    EXPECT_EQ(Options::FrameRate(), 30);
+  }
+  fs::remove_all(dir);
 }
 
 // --- The part alone ----------------------------------------------------------------------
