@@ -1,11 +1,13 @@
 #include "app/window_front.h"
 
+#include <fstream>
 #include <iomanip>
 #include <ostream>
 
 #include "engine/services/ads_service.h"
 #include "engine/window/ad_panels.h"
 #include "engine/window/frontend.h"
+#include "platform/json.h"
 
 namespace ms::app {
 
@@ -37,13 +39,23 @@ bool WindowIsOffscreen(engine::World& world) {
 bool WriteWindowScreenshot(engine::World& world, const std::string& path, std::ostream& err) {
   auto* fe = world.Find<engine::WindowFrontend>();
   render::ImageRgba img;
-  if (!fe || !fe->IsOpen() || !fe->Capture(img)) {
+  std::vector<engine::WindowFrontend::WidgetNote> notes;
+  if (!fe || !fe->IsOpen() || !fe->Capture(img, &notes)) {
     err << "maplesweep: --screenshot " << path << ": no rendered frame to write" << std::endl;
     return false;
   }
   std::string why;
   if (!render::WritePng(path, img, why)) {
     err << "maplesweep: --screenshot " << path << ": " << why << std::endl;
+    return false;
+  }
+  // Beside the picture, where each widget was drawn (for checks of the picture).
+  Json doc = engine::ScreenshotNotes(notes, img.width, img.height);
+  doc["scene"] = world.SceneName();
+  std::ofstream f(path + ".json");
+  f << doc.dump(1) << '\n';
+  if (!f) {
+    err << "maplesweep: --screenshot " << path << ".json: cannot write the file" << std::endl;
     return false;
   }
   return true;

@@ -15,7 +15,8 @@ namespace ms::app {
 bool OpenWindow(engine::World& world, const Options& o, std::ostream& err);
 // Whether the open window renders offscreen (nobody watches: fixed steps, no waiting).
 bool WindowIsOffscreen(engine::World& world);
-// Draws the world as it stands and writes it as PNG; false with one line on `err`.
+// Draws the world as it stands and writes it as PNG, and beside it FILE.png.json with the
+// pixel rectangle, colour and text of every widget drawn; false with one line on `err`.
 bool WriteWindowScreenshot(engine::World& world, const std::string& path, std::ostream& err);
 // One line: frames, frame interval and work times (mean / 95th percentile / max) and the
 // peak resident memory.

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -41,6 +42,17 @@ double PeakResidentMegabytes() {
     }
   }
   return -1;
+}
+
+Json ScreenshotNotes(const std::vector<WindowFrontend::WidgetNote>& notes, int width, int height) {
+  Json widgets = Json::object();
+  for (const auto& n : notes) {
+    Json w = {{"rect", {n.rect[0], n.rect[1], n.rect[2], n.rect[3]}}};
+    if (n.hasImage) w["color"] = {n.color.r, n.color.g, n.color.b, n.color.a};
+    if (!n.text.empty()) w["text"] = n.text;
+    widgets[n.path] = std::move(w);
+  }
+  return Json{{"width", width}, {"height", height}, {"widgets", widgets}};
 }
 
 WindowFrontend::~WindowFrontend() {
@@ -91,11 +103,33 @@ void WindowFrontend::Draw(int width, int height) {
   renderer_->Render(World::Current(), width, height, ui);
 }
 
-bool WindowFrontend::Capture(render::ImageRgba& out) {
+bool WindowFrontend::Capture(render::ImageRgba& out, std::vector<WidgetNote>* notes) {
   if (!window_) return false;
   int w = 0, h = 0;
   window_->DrawableSize(w, h);
+  render::WidgetPainter& painter = renderer_->Widgets();
+  painter.SetRecording(notes != nullptr);
   Draw(w, h);
+  painter.SetRecording(false);
+  if (notes) {
+    notes->clear();
+    const float scale = static_cast<float>(h) / Canvas::kReferenceHeight;
+    const float offsetX = (static_cast<float>(w) - Canvas::kReferenceWidth * scale) * 0.5f;
+    for (const auto& p : painter.Recorded()) {
+      WidgetNote n;
+      n.path = p.object->Path();
+      n.rect[0] = static_cast<int>(std::floor(p.canvas.min.x * scale + offsetX));
+      n.rect[1] = static_cast<int>(std::floor(static_cast<float>(h) - p.canvas.max.y * scale));
+      n.rect[2] = static_cast<int>(std::ceil(p.canvas.max.x * scale + offsetX));
+      n.rect[3] = static_cast<int>(std::ceil(static_cast<float>(h) - p.canvas.min.y * scale));
+      if (const Image* img = p.object->GetComponent<Image>()) {
+        n.hasImage = true;
+        n.color = img->color;
+      }
+      if (const Text* t = p.object->GetComponent<Text>()) n.text = t->text;
+      notes->push_back(std::move(n));
+    }
+  }
   return renderer_->ReadPixels(w, h, out);
 }
 

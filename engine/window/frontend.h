@@ -20,6 +20,7 @@
 #include "engine/render/renderer.h"
 #include "engine/window/device_input.h"
 #include "engine/window/window.h"
+#include "platform/json.h"
 
 namespace ms::engine {
 
@@ -50,8 +51,15 @@ class WindowFrontend : public Service {
   bool IsOpen() const { return window_ != nullptr; }
 
   // Renders the world as it is now and reads the picture back (no swap): the last frame, as
-  // shown, for --screenshot.
-  bool Capture(render::ImageRgba& out);
+  // shown, for --screenshot. With `notes`, also where every drawn widget landed.
+  struct WidgetNote {
+    std::string path;
+    int rect[4];            // x0, y0, x1, y1 in image pixels (y down)
+    bool hasImage = false;
+    Color color;            // the Image's colour
+    std::string text;       // the Text's text
+  };
+  bool Capture(render::ImageRgba& out, std::vector<WidgetNote>* notes = nullptr);
   // Reads the devices now (the front end also does so after every frame).
   void PollEvents();
 
@@ -79,6 +87,10 @@ class WindowFrontend : public Service {
   int screenshots_ = 0;
   void* lastFence_ = nullptr;  // GLsync of the frame before
 };
+
+// The notes of a captured frame as JSON: {"width","height","widgets":{path:{"rect":[x0,y0,x1,y1],
+// "color":[r,g,b,a],"text":...}}} (rectangles in image pixels, y down).
+Json ScreenshotNotes(const std::vector<WindowFrontend::WidgetNote>& notes, int width, int height);
 
 // Seconds on a steady clock.
 double WallSeconds();
