@@ -161,7 +161,7 @@ class Routine {
     double waitStart = 0;
     double waitSeconds = 0;
     std::int64_t waitFrame = 0;
-    std::function<bool()> until;
+    std::unique_ptr<std::function<bool()>> until;
     Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }
@@ -190,10 +190,13 @@ class Routine {
 };
 
 namespace detail {
+// Trivially copyable on purpose: the compiler may copy or destroy an awaiter temporary more
+// than once around a suspension, so it owns nothing. The predicate of WaitUntil lives on the
+// heap and passes to the routine's promise in await_suspend.
 struct WaitAwaiter {
   Routine::WaitKind kind;
   double seconds = 0;
-  std::function<bool()> until;
+  std::function<bool()>* until = nullptr;
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Handle h);
   void await_resume() const noexcept {}
@@ -201,15 +204,22 @@ struct WaitAwaiter {
 }  // namespace detail
 
 inline detail::WaitAwaiter WaitSeconds(double s) {
-  return {Routine::WaitKind::GameSeconds, s, {}};
+  return {Routine::WaitKind::GameSeconds, s, nullptr};
 }
 inline detail::WaitAwaiter WaitRealSeconds(double s) {
-  return {Routine::WaitKind::RealSeconds, s, {}};
+  return {Routine::WaitKind::RealSeconds, s, nullptr};
 }
-inline detail::WaitAwaiter NextFrame() { return {Routine::WaitKind::NextFrame, 0, {}}; }
-inline detail::WaitAwaiter EndOfFrame() { return {Routine::WaitKind::EndOfFrame, 0, {}}; }
-inline detail::WaitAwaiter WaitUntil(std::function<bool()> p) {
-  return {Routine::WaitKind::Until, 0, std::move(p)};
+inline detail::WaitAwaiter NextFrame() { return {Routine::WaitKind::NextFrame, 0, nullptr}; }
+inline detail::WaitAwaiter EndOfFrame() { return {Routine::WaitKind::EndOfFrame, 0, nullptr}; }
+// Resumes in the first later frame in which p() is true.
+template <class F>
+detail::WaitAwaiter WaitUntil(F&& p) {
+  // The predicate is a temporary of the co_await expression, which this compiler may destroy
+  // twice around the suspension: anything it captures must be trivially destructible.
+  static_assert(std::is_trivially_destructible_v<std::decay_t<F>>,
+                "WaitUntil: capture only plain values (raw pointers, numbers); keep shared "
+                "pointers and Refs in locals of the routine and capture their raw pointer");
+  return {Routine::WaitKind::Until, 0, new std::function<bool()>(std::forward<F>(p))};
 }
 
 // Identifies a started routine; stopping a finished one does nothing.

@@ -138,7 +138,7 @@ void detail::WaitAwaiter::await_suspend(Routine::Handle h) {
   p.waitSeconds = seconds;
   p.waitStart = kind == Routine::WaitKind::RealSeconds ? w.RealTime() : w.Time();
   p.waitFrame = w.FrameCount();
-  p.until = std::move(until);
+  p.until.reset(until);
 }
 
 // ---------------------------------------------------------------------------------------------

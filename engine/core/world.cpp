@@ -424,7 +424,7 @@ void World::ResumeRoutines(bool endOfFrame) {
                 realTime_ - p.waitStart >= p.waitSeconds - 1e-6;
         break;
       case Routine::WaitKind::Until:
-        ready = !endOfFrame && frame_ > p.waitFrame && (!p.until || p.until());
+        ready = !endOfFrame && frame_ > p.waitFrame && (!p.until || (*p.until)());
         break;
       case Routine::WaitKind::None:
         ready = false;

@@ -321,3 +321,34 @@ TEST(Transforms, ParentsAndConversions) {
   EXPECT_EQ(FindObjectByPath("p/c"), c);
   EXPECT_EQ(c->Path(), "p/c");
 }
+
+TEST(Routines, WaitUntilPredicatesCountDownTheirOwnStateOnly) {
+  // Two waits in a row on state the routine keeps in a local; the state is released exactly
+  // once when the routine ends (a predicate destroyed twice would show as a lost reference).
+  struct Holder : Component {
+    int steps = 0;
+    Routine Run(std::shared_ptr<bool> gate) {
+      bool* g = gate.get();
+      co_await WaitUntil([g] { return *g; });
+      ++steps;
+      *g = false;
+      co_await WaitUntil([g] { return *g; });
+      ++steps;
+    }
+  };
+  engine::World w;
+  auto gate = std::make_shared<bool>(false);
+  auto* h = CreateObject("h")->AddComponent<Holder>();
+  h->StartRoutine(h->Run(gate));
+  w.RunFrame(kStep);
+  EXPECT_EQ(gate.use_count(), 2);  // ours and the routine's argument
+  *gate = true;
+  w.RunFrame(kStep);
+  EXPECT_EQ(h->steps, 1);
+  w.RunFrame(kStep);
+  EXPECT_EQ(h->steps, 1);  // waiting again
+  *gate = true;
+  w.RunFrame(kStep);
+  EXPECT_EQ(h->steps, 2);
+  EXPECT_EQ(gate.use_count(), 1);
+}
