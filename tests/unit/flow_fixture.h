@@ -111,22 +111,22 @@ inline ms::SectorReward Reward(float threshold, ms::RewardType type, float value
   return r;
 }
 
-// Registers "Test/Level_<n>" on the current world, built from `spec`.
-inline void RegisterTestLevel(int n, LevelSpec spec) {
+// Registers "Test/Level_<n>" on the current world, built from its description `def`.
+inline void RegisterTestLevel(int n, LevelSpec def) {
   using namespace ms;
-  RegisterTemplate("Test/Level_" + std::to_string(n), [spec, n](Transform* parent) {
+  RegisterTemplate("Test/Level_" + std::to_string(n), [def, n](Transform* parent) {
     GameObject* root = CreateObject("Level_" + std::to_string(n), parent);
     auto* desc = root->AddComponent<LevelDescriptor>();
-    desc->HeightForDrop = spec.heightForDrop;
+    desc->HeightForDrop = def.heightForDrop;
     GameObject* ground = CreateObject("Ground", &root->GetTransform());
     ground->SetLayer(GameLayer::Ground);
-    ground->GetTransform().SetLocalPosition(Vec3(0, spec.groundTop - 0.5f, 0));
+    ground->GetTransform().SetLocalPosition(Vec3(0, def.groundTop - 0.5f, 0));
     ground->AddComponent<BoxCollider>()->size = Vec3(60, 1, 60);
     GameObject* spawn = CreateObject("SpawnPoint", &root->GetTransform());
-    spawn->GetTransform().SetLocalPosition(spec.spawn);
-    spawn->GetTransform().SetLocalRotation(math::Euler(0, spec.spawnYaw, 0));
+    spawn->GetTransform().SetLocalPosition(def.spawn);
+    spawn->GetTransform().SetLocalRotation(math::Euler(0, def.spawnYaw, 0));
     desc->playerSpawnPoint = &spawn->GetTransform();
-    for (const SectorSpec& ss : spec.sectors) {
+    for (const SectorSpec& ss : def.sectors) {
       GameObject* so = CreateObject(ss.name, &root->GetTransform());
       so->GetTransform().SetLocalPosition(ss.center);
       auto* trigger = so->AddComponent<BoxCollider>();
@@ -148,7 +148,7 @@ inline void RegisterTestLevel(int n, LevelSpec spec) {
       }
       desc->sectors.emplace_back(sector);
     }
-    for (int v = 0; v < spec.vacuums; ++v) {
+    for (int v = 0; v < def.vacuums; ++v) {
       GameObject* vo = CreateObject("Vacuum" + std::to_string(v), &root->GetTransform());
       vo->GetTransform().SetLocalPosition(Vec3(-10.f - 4.f * v, 0, 10));
       auto* vac = vo->AddComponent<StationaryVacuum>();

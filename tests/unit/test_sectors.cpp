@@ -214,10 +214,10 @@ TEST(SectorRewards, PastLevelsAreReappliedAtStartUpWithoutCoins) {
 class SectorsInLevel : public testing::Test {
  protected:
   void SetUp() override { dir_ = FreshDir("sectors"); }
-  std::unique_ptr<FlowScene> Make(LevelSpec spec) {
+  std::unique_ptr<FlowScene> Make(LevelSpec def) {
     auto s = std::make_unique<FlowScene>(dir_, 2);
-    RegisterTestLevel(1, spec);
-    RegisterTestLevel(2, spec);
+    RegisterTestLevel(1, def);
+    RegisterTestLevel(2, def);
     s->Build();
     return s;
   }
