@@ -33,46 +33,50 @@ void RegisterFlyingLeafTemplate() {
   });
 }
 
+// A place by anchor and pivot (Place::At puts the pivot on the anchor).
+Place Pinned(Vec2 anchor, Vec2 pivot, Vec2 pos, Vec2 size) { return {anchor, anchor, pivot, pos, size}; }
+
+// Top left: the coins pill, with the "+" figure just below it and the coin video button.
 void BuildCoinsHud(MainScene& s, MoneyManager* money) {
   Transform& hud = s.hud->GetTransform();
-  GameObject* coins = ui::MakePanel(hud, "Coins", Place::At({0, 1}, {40, -40}, {420, 96}),
-                                    ui::colors::kPanel, 48);
-  coins->GetComponent<Widget>()->pivot = Vec2(0, 1);
+  GameObject* coins =
+      ui::MakePanel(hud, "Coins", Pinned({0, 1}, {0, 1}, {40, -40}, {460, 96}), ui::colors::kPanel, 48);
   Transform& ct = coins->GetTransform();
-  ui::MakeIcon(ct, "_CoinIcon", Place::At({0, 0.5f}, {52, 0}, {72, 72}), "coin");
-  Text* total = ui::MakeLabel(ct, "Total", Place::At({0, 0.5f}, {240, 0}, {260, 80}), "0.00$", 52,
-                              ui::colors::kText, TextAlign::Left);
+  ui::MakeIcon(ct, "_CoinIcon", Pinned({0, 0.5f}, {0, 0.5f}, {14, 0}, {72, 72}), "coin");
+  Text* total = ui::MakeLabel(ct, "Total", Pinned({0, 0.5f}, {0, 0.5f}, {100, 0}, {260, 80}),
+                              "0.00$", 52, ui::colors::kText, TextAlign::Left);
   total->bold = true;
-  Text* added = ui::MakeLabel(ct, "Added", Place::At({0, 0}, {250, -34}, {260, 56}), "+0.00$", 40,
-                              ui::colors::kGold, TextAlign::Left);
+  Text* added = ui::MakeLabel(ct, "Added", Pinned({0, 0}, {0, 1}, {110, -2}, {300, 50}), "+0.00$",
+                              40, ui::colors::kGold, TextAlign::Left);
   added->bold = true;
-  ui::MakeButton(ct, "Open", Place::At({1, 0.5f}, {-48, 0}, {76, 76}), "+", ui::colors::kGreen,
-                 nullptr, 56);
+  ui::MakeButton(ct, "Open", Pinned({1, 0.5f}, {1, 0.5f}, {-12, 0}, {72, 72}), "+",
+                 ui::colors::kGreen, nullptr, 56);
   auto* moneyUI = ManagerObject(s, "MoneyUI")->AddComponent<MoneyUI>();
   moneyUI->totalCoinsText = total;
   moneyUI->addedCoinsText = added;
   money->moneyUI = moneyUI;
 }
 
+// Below the coins: the bag with its fill bar, the upgrade button and mark, and the tie button.
 void BuildBagHud(MainScene& s, BagManager* bag) {
   Transform& hud = s.hud->GetTransform();
-  GameObject* panel = ui::MakePanel(hud, "Bag", Place::At({0, 1}, {40, -156}, {420, 96}),
-                                    ui::colors::kPanel, 48);
-  panel->GetComponent<Widget>()->pivot = Vec2(0, 1);
+  GameObject* panel =
+      ui::MakePanel(hud, "Bag", Pinned({0, 1}, {0, 1}, {40, -200}, {460, 96}), ui::colors::kPanel, 48);
   Transform& bt = panel->GetTransform();
-  GameObject* icon = ui::MakeIcon(bt, "Icon", Place::At({0, 0.5f}, {52, 0}, {76, 76}), "bag");
-  Slider* bar = ui::MakeSlider(bt, "Bar", Place::At({0, 0.5f}, {235, 0}, {220, 34}), 0, 50,
+  GameObject* icon = ui::MakeIcon(bt, "Icon", Pinned({0, 0.5f}, {0, 0.5f}, {12, 0}, {76, 76}), "bag");
+  Slider* bar = ui::MakeSlider(bt, "Bar", Pinned({0, 0.5f}, {0, 0.5f}, {104, 0}, {250, 40}), 0, 50,
                                ui::colors::kAccent);
-  Text* count = ui::MakeLabel(bt, "Count", Place::At({0, 0.5f}, {235, 0}, {220, 40}), "0", 32,
-                              ui::colors::kText);
+  Text* count = ui::MakeLabel(bt, "Count", Pinned({0, 0.5f}, {0, 0.5f}, {104, 0}, {250, 40}), "0",
+                              32, ui::colors::kText);
   count->bold = true;
-  Button* upgrade = ui::MakeButton(bt, "Upgrade", Place::At({1, 0.5f}, {-48, 0}, {76, 76}), "",
+  Button* upgrade = ui::MakeButton(bt, "Upgrade", Pinned({1, 0.5f}, {1, 0.5f}, {-12, 0}, {72, 72}), "",
                                    ui::colors::kAccent, [] {
                                      if (BagUpgradeUI::Instance) BagUpgradeUI::Instance->OpenPanel();
                                    });
   ui::MakeIcon(upgrade->Object().GetTransform(), "_Arrow", Place::Fill(14), "arrow_up");
-  GameObject* mark = ui::MakeIcon(bt, "UpgradeMark", Place::At({1, 1}, {-16, -10}, {36, 36}), "mark");
-  Button* tieButton = ui::MakeButton(bt, "Tie", Place::At({0.5f, 0}, {0, -56}, {300, 76}), "",
+  GameObject* mark =
+      ui::MakeIcon(bt, "UpgradeMark", Pinned({1, 1}, {1, 1}, {4, 6}, {34, 34}), "mark");
+  Button* tieButton = ui::MakeButton(bt, "Tie", Pinned({0.5f, 0}, {0.5f, 1}, {0, -12}, {300, 76}), "",
                                      ui::colors::kGreen, [] {
                                        if (BagManager::Instance) BagManager::Instance->TieBag();
                                      });
