@@ -116,10 +116,10 @@ void RegisterFlowDump(Component* owner) {
 void BuildLevelEnd(MainScene& s, LevelCompleteUI* ui) {
   using ui::Place;
   // The level-complete panel: a shade over the screen with a card in the middle.
-  GameObject* complete = ui::MakeCanvas("LevelComplete", 20);
+  GameObject* complete = ui::MakeCanvas("LevelComplete", 35);
   complete->AddComponent<Image>()->color = ui::colors::kShade;
   GameObject* card = ui::MakePanel(complete->GetTransform(), "_Card", Place::At(Vec2(0.5f), Vec2(0), Vec2(900, 560)),
-                                   ui::colors::kPanel);
+                                   Color{ui::colors::kPanel.r, ui::colors::kPanel.g, ui::colors::kPanel.b, 1});
   ui::MakeLocalizedLabel(card->GetTransform(), "_Title", Place::At(Vec2(0.5f, 1), Vec2(0, -90), Vec2(820, 100)),
                          "LevelComplete", 64, ui::colors::kGold);
   GameObject* eoc = ui::MakePanel(complete->GetTransform(), "EndOfContent",
@@ -135,7 +135,7 @@ void BuildLevelEnd(MainScene& s, LevelCompleteUI* ui) {
   ui::MakeLocalizedLabel(go->GetTransform(), "_Caption", Place::Fill(), "NextLevel", 38);
 
   // The loading panel covers everything while the next level loads.
-  GameObject* loading = ui::MakeCanvas("Loading", 30);
+  GameObject* loading = ui::MakeCanvas("Loading", 50);
   loading->AddComponent<Image>()->color = ui::colors::kPanel;
   ui::MakeLocalizedLabel(loading->GetTransform(), "_Text", Place::At(Vec2(0.5f), Vec2(0), Vec2(900, 120)),
                          "Loading", 56);
