@@ -6,6 +6,8 @@
 #include <AL/alext.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <unordered_map>
 #include <vector>
 
@@ -188,6 +190,11 @@ class OpenAlLoopback final : public OpenAlDevice<LoopbackDevice> {
 }  // namespace
 
 std::shared_ptr<AudioDevice> OpenDefaultDevice() {
+  // OpenAL and ALSA tell of a missing sound card in many lines of their own; the game says it
+  // in one (below). Without /dev/snd ALSA and OSS cannot play, so they are not tried. A
+  // player's own settings of these variables win.
+  setenv("ALSOFT_LOGLEVEL", "0", 0);
+  if (!std::filesystem::exists("/dev/snd")) setenv("ALSOFT_DRIVERS", "-alsa,-oss", 0);
   ALCdevice* device = alcOpenDevice(nullptr);
   if (!device) {
     std::fprintf(stderr, "audio: no sound device could be opened; the game goes on silently\n");

@@ -121,14 +121,14 @@ void AdVideoPanel::Close() {
 GameObject* ShowAdVideoPanel(int showId) {
   const Words& w = CurrentWords();
   GameObject* root = Root("Ad", 1000);
-  Paint(Node(root, "Shade", Vec2(0), Vec2(1), Vec2(0), Vec2(0)), Color{0.04f, 0.03f, 0.06f, 0.94f});
+  Paint(Node(root, "Shade", Vec2(0), Vec2(1), Vec2(0), Vec2(0)), Color{0.05f, 0.04f, 0.08f, 1});
   GameObject* screen = Node(root, "Video", Vec2(0.5f), Vec2(0.5f), Vec2(0, 20), Vec2(1280, 720));
   Paint(screen, Color{0.17f, 0.2f, 0.38f, 1}, 28);
   Label(Node(screen, "Title", Vec2(0, 1), Vec2(1, 1), Vec2(0, -70), Vec2(-80, 90)), w.adTitle, 56,
          Color{1, 1, 1, 1}, true);
-  Paint(Node(screen, "Play", Vec2(0.5f), Vec2(0.5f), Vec2(0, 10), Vec2(260, 260)), Color{1, 1, 1, 1}, 0, "play");
+  Paint(Node(screen, "Play", Vec2(0.5f), Vec2(0.5f), Vec2(0, 70), Vec2(240, 240)), Color{1, 1, 1, 1}, 0, "play");
   for (int i = 0; i < 3; ++i)
-    Paint(Node(screen, "Leaf" + std::to_string(i), Vec2(0.5f), Vec2(0.5f), Vec2(-380 + 380 * i, -170 + 60 * (i % 2)),
+    Paint(Node(screen, "Leaf" + std::to_string(i), Vec2(0.5f), Vec2(0.5f), Vec2(-300 + 300 * i, -190 - 30 * (i % 2)),
                Vec2(120, 120)),
           Color{1, 1, 1, 0.9f}, 0, i == 1 ? "coin" : "leaf");
   GameObject* bar = Node(root, "Bar", Vec2(0.5f, 0), Vec2(0.5f, 0), Vec2(0, 150), Vec2(1000, 28));

@@ -18,6 +18,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/sprites.h"
 #include "engine/render/ui_draw.h"
+#include "engine/window/ad_panels.h"
 #include "engine/window/frontend.h"
 #include "platform/options.h"
 #include "unit/render_test_scene.h"
@@ -599,6 +600,26 @@ TEST_F(OffscreenRender, ColourBlindCrosshairChangesShape) {
   cross->color = Color{1, 0, 0, 1};
   EXPECT_GT(centreCount(orange), 30) << "off target: an orange cross";
   EXPECT_EQ(centreCount(blue), 0);
+}
+
+TEST_F(OffscreenRender, TheAdVideoCoversTheScreenWithItsCountdown) {
+  testscene::BuildYard(500);
+  engine::ShowAdVideoPanel(1);
+  Frames(3);
+  const render::ImageRgba img = Shot("ad_panel");
+  // Full screen: the yard does not show through anywhere outside the video.
+  EXPECT_EQ(Count(img, 0, 0, 1280, 720, Grassy), 0);
+  const auto countdown = CanvasPixels(UI::Find("Ad/Countdown")->GetComponent<Widget>()->CanvasRect());
+  EXPECT_GT(Count(img, countdown[0], countdown[1], countdown[2], countdown[3],
+                  [](Rgb c) { return c.r > 0.9f && c.g > 0.9f && c.b > 0.9f; }),
+            200)
+      << "the countdown is written";
+  const auto close = CanvasPixels(UI::Find("Ad/Close")->GetComponent<Widget>()->CanvasRect());
+  EXPECT_GT(Count(img, close[0], close[1], close[2], close[3], [](Rgb c) { return c.r > 0.9f && c.b > 0.9f; }), 100)
+      << "the close button's cross";
+  engine::ShowConsentPanel([](ads::ConsentStatus) {});
+  Frames(1);
+  Shot("consent_panel");
 }
 
 TEST_F(OffscreenRender, FramesAfterTheFirstAllocateNothing) {

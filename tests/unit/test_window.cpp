@@ -5,8 +5,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +25,7 @@
 #include "platform/input.h"
 #include "platform/options.h"
 #include "platform/prefs.h"
+#include "platform/json.h"
 #include "platform/ui.h"
 
 using namespace ms;
@@ -453,6 +457,86 @@ TEST_F(AdPanels, TheFirstStartAsksForConsentOnceAndTheAnswerIsKept) {
   EXPECT_EQ(UI::Find("Consent"), nullptr);
   EXPECT_EQ(answers.size(), 2u);
   EXPECT_EQ(answers.back(), ads::ConsentStatus::Denied);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The program with a window.
+
+#include "app/app.h"
+
+namespace {
+
+struct ProgramRun {
+  int status;
+  std::string out, err;
+};
+ProgramRun Program(std::vector<std::string> args) {
+  std::ostringstream out, err;
+  const int status = ms::app::RunMain(args, out, err);
+  return {status, out.str(), err.str()};
+}
+std::filesystem::path Scratch(const std::string& name) {
+  const auto p = std::filesystem::temp_directory_path() / ("ms_window_program_" + name + "_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(p);
+  std::filesystem::create_directories(p);
+  return p;
+}
+// Runs with the environment changed for the call only.
+struct EnvScope {
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+  void Set(const char* k, const char* v) {
+    const char* old = std::getenv(k);
+    saved.emplace_back(k, old ? std::optional<std::string>(old) : std::nullopt);
+    if (v) setenv(k, v, 1);
+    else unsetenv(k);
+  }
+  ~EnvScope() {
+    for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
+      if (it->second) setenv(it->first.c_str(), it->second->c_str(), 1);
+      else unsetenv(it->first.c_str());
+    }
+  }
+};
+
+TEST(WindowProgram, WithoutADisplayItSaysSoInOneLineAndEndsWith2) {
+  EnvScope env;
+  env.Set("SDL_VIDEODRIVER", nullptr);
+  env.Set("DISPLAY", nullptr);
+  env.Set("WAYLAND_DISPLAY", nullptr);
+  const auto dir = Scratch("nodisplay");
+  const ProgramRun r = Program({"--data-dir", dir.string(), "--frames", "3"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_NE(r.err.find("SDL_VIDEODRIVER=offscreen"), std::string::npos) << "it says how to go on";
+  std::filesystem::remove_all(dir);
+}
+
+TEST(WindowProgram, AScriptInTheOffscreenWindowWritesTheFrameAndItsNotes) {
+  EnvScope env;
+  env.Set("SDL_VIDEODRIVER", "offscreen");
+  const auto dir = Scratch("shot");
+  std::ofstream(dir / "s.msc") << "frames 100\nexpect scene == \"Main\"\n";
+  const ProgramRun r = Program({"--window", "--script", (dir / "s.msc").string(), "--data-dir", (dir / "data").string(),
+                         "--screenshot", (dir / "frame.png").string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  render::ImageRgba img;
+  std::string why;
+  ASSERT_TRUE(render::ReadImage((dir / "frame.png").string(), img, why)) << why;
+  EXPECT_EQ(img.width, 1280);
+  EXPECT_EQ(img.height, 720);
+  std::ifstream notes(dir / "frame.png.json");
+  const Json j = Json::parse(notes, nullptr, false);
+  ASSERT_FALSE(j.is_discarded());
+  EXPECT_EQ(j["scene"], "Main");
+  EXPECT_TRUE(j["widgets"].contains("HUD/Crosshair"));
+  // Headless there is nothing to take a picture of.
+  const ProgramRun headless = Program({"--headless", "--frames", "2", "--data-dir", (dir / "data").string(), "--screenshot",
+                                (dir / "h.png").string()});
+  EXPECT_EQ(headless.status, 2);
+  EXPECT_FALSE(std::filesystem::exists(dir / "h.png"));
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
