@@ -225,7 +225,8 @@ void DeviceInput::Handle(const SDL_Event& e) {
           mouseDragScroll_ = true;
           QueuePointer(up, kMousePointer, Vec2(-1e5f));
         }
-        if (mouseDragScroll_) Scroll(mouseAt_, static_cast<float>(e.motion.yrel) / UI::CanvasScale());
+        // The list follows the pointer: dragging up shows the rows further down.
+        if (mouseDragScroll_) Scroll(mouseAt_, -static_cast<float>(e.motion.yrel) / UI::CanvasScale());
         else QueuePointer(move, kMousePointer, mouseAt_);
       }
       break;
@@ -298,7 +299,7 @@ void DeviceInput::Handle(const SDL_Event& e) {
       switch (t->role) {
         case Finger::Widget: QueuePointer(move, t->pointer, at); break;
         case Finger::Look: touchLook_ += d; break;
-        case Finger::Scroll: Scroll(at, d.y / UI::CanvasScale()); break;
+        case Finger::Scroll: Scroll(at, -d.y / UI::CanvasScale()); break;
         case Finger::Joystick: {
           const float r = 0.13f * static_cast<float>(height_);
           Vec2 off = at - joystickCentre_;

@@ -260,6 +260,67 @@ TEST_F(WindowInput, MouseLooksWhileCapturedAndClicksWhilePanelsAreOpen) {
   EXPECT_TRUE(fe_->Devices().WantsCapturedMouse());
 }
 
+TEST_F(WindowInput, ListsScrollByWheelAndDragAndSlidersFollowTheMouse) {
+  GameObject* panel = Canvas("Shop", 5);
+  Box(panel, "Back", Vec2(960, 540), Vec2(900, 900));
+  GameObject* list = Box(panel, "List", Vec2(960, 600), Vec2(600, 300));
+  auto* sc = list->AddComponent<ScrollContent>();
+  sc->spacing = 10;
+  int clicks = 0;
+  for (int i = 0; i < 6; ++i) {  // 6 rows of 90 with 5 gaps of 10: 590 tall, 290 more than the view
+    GameObject* row = Box(list, "Row" + std::to_string(i), Vec2(0), Vec2(0, 90));
+    row->AddComponent<Button>()->onClick.Add([&] { ++clicks; });
+  }
+  GameObject* slider = Box(panel, "Volume", Vec2(960, 250), Vec2(600, 40));
+  auto* s = slider->AddComponent<Slider>();
+  s->maxValue = 10;
+  Frames();
+  ASSERT_FALSE(fe_->Devices().WantsCapturedMouse());
+
+  const Vec2 onList = Screen(Vec2(960, 600));
+  MouseMove(onList, 0, 0);
+  SDL_Event wheel{};
+  wheel.type = SDL_MOUSEWHEEL;
+  wheel.wheel.y = -1;  // towards the player: further down the list
+  SDL_PushEvent(&wheel);
+  Frames();
+  EXPECT_FLOAT_EQ(sc->scroll, 90.f);
+  for (int i = 0; i < 5; ++i) SDL_PushEvent(&wheel);
+  Frames();
+  EXPECT_FLOAT_EQ(sc->scroll, 290.f) << "no further than the last row";
+  wheel.wheel.y = 1;
+  for (int i = 0; i < 5; ++i) SDL_PushEvent(&wheel);
+  Frames();
+  EXPECT_FLOAT_EQ(sc->scroll, 0.f) << "no further than the first row";
+
+  // A drag upward on the list moves its rows up with the pointer, and presses nothing.
+  const float scale = UI::CanvasScale();
+  MouseButton(onList, true);
+  MouseMove(onList + Vec2(0, -30), 0, -30);
+  MouseMove(onList + Vec2(0, -60), 0, -30);
+  MouseButton(onList + Vec2(0, -60), false);
+  Frames();
+  EXPECT_NEAR(sc->scroll, 60.f / scale, 0.01f);
+  EXPECT_EQ(clicks, 0);
+  // A plain click on a row presses it.
+  MouseButton(onList, true);
+  MouseButton(onList, false);
+  Frames();
+  EXPECT_EQ(clicks, 1);
+
+  // A slider follows the pointer from its press to its release.
+  MouseButton(Screen(Vec2(960 - 300 + 60, 250)), true);
+  Frames();
+  EXPECT_NEAR(s->Value(), 1.f, 0.05f);
+  MouseMove(Screen(Vec2(960 + 150, 250)), 0, 0);
+  Frames();
+  EXPECT_NEAR(s->Value(), 7.5f, 0.05f);
+  MouseButton(Screen(Vec2(960 + 150, 250)), false);
+  MouseMove(Screen(Vec2(960 - 300, 250)), 0, 0);
+  Frames();
+  EXPECT_NEAR(s->Value(), 7.5f, 0.05f) << "let go: it stays";
+}
+
 TEST_F(WindowInput, TouchJoystickLookAreaAndTaps) {
   GameObject* hud = Canvas("HUD");
   GameObject* action = Box(hud, "Action", Vec2(1700, 220), Vec2(240, 240));
@@ -373,6 +434,40 @@ TEST_F(WindowInput, AVirtualControllerWalksLooksActsAndComesAndGoes) {
   EXPECT_EQ(fe_->Devices().ControllerCount(), 0);
   EXPECT_FLOAT_EQ(Axis("Horizontal"), 0);
   EXPECT_EQ(events_, (std::vector<std::string>{"down", "up"}));
+}
+
+TEST_F(WindowInput, OnAPanelTheControllerMovesAPointerAndAClicks) {
+  const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                               SDL_CONTROLLER_BUTTON_MAX, 0);
+  ASSERT_GE(device, 0) << SDL_GetError();
+  SDL_Joystick* joy = SDL_JoystickOpen(device);
+  SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768);
+  Frames();
+  GameObject* panel = Canvas("Shop", 5);
+  Box(panel, "Back", Vec2(960, 540), Vec2(900, 600));
+  GameObject* buy = Box(panel, "Buy", Vec2(1200, 540), Vec2(200, 120));
+  int clicks = 0;
+  buy->AddComponent<Button>()->onClick.Add([&] { ++clicks; });
+  Frames();
+  // The pointer starts in the middle of the screen; the stick moves it, not the player.
+  SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+  Frames(8);
+  SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_LEFTX, 0);
+  Frames();
+  EXPECT_FLOAT_EQ(Axis("Horizontal"), 0) << "no walking while a panel is open";
+  const render::UiOverlay o = fe_->Devices().Overlay();
+  ASSERT_TRUE(o.cursor);
+  EXPECT_GT(o.cursorAt.x, Screen(Vec2(1100, 540)).x);
+  EXPECT_NEAR(o.cursorAt.y, 360.f, 1.f);
+  SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_A, 1);
+  Frames();
+  SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_A, 0);
+  Frames();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(events_.empty()) << "A on a panel clicks; it is not the action button";
+  SDL_JoystickClose(joy);
+  SDL_JoystickDetachVirtual(device);
+  Frames();
 }
 
 TEST_F(WindowInput, ClosingTheWindowAsksToQuitAndBackgroundIsRaised) {
