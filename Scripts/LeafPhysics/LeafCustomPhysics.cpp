@@ -1,4 +1,5 @@
 #include "Scripts/LeafPhysics/LeafCustomPhysics.h"
+#include "Scripts/Sectors/LeafParticles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +9,7 @@
 namespace ms {
 
 namespace {
-constexpr std::uint8_t kCollectedAlpha = 254;
+using leaves::kCollectedAlpha;
 constexpr float kRestSqrSpeed = 0.000001f;
 
 bool Moving(const Particle& p) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Scripts/GameController.h"
+#include "Scripts/Sectors/LeafParticles.h"
 #include "Scripts/LeafPhysics/LeafDropper.h"
 #include "Scripts/Levels/LevelCompleteUI.h"
 #include "Scripts/Levels/LevelDescriptor.h"
@@ -97,7 +98,7 @@ void RegisterFlowDump(Component* owner) {
     if (SectorsManager::Instance)
       for (const Ref<ParticleSystem>& r : SectorsManager::Instance->_allParticles)
         if (const ParticleSystem* ps = r.Get())
-          for (const Particle& p : ps->Live()) (p.startColor.a == 254 ? marked : lying) += 1;
+          for (const Particle& p : ps->Live()) (leaves::IsCollected(p) ? marked : lying) += 1;
     return Json{{"lying", lying}, {"marked", marked}};
   }, owner);
   Debug::RegisterDumpSection("world", [] {

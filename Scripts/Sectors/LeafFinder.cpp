@@ -1,4 +1,5 @@
 #include "Scripts/Sectors/LeafFinder.h"
+#include "Scripts/Sectors/LeafParticles.h"
 
 #include <cmath>
 #include <string>
@@ -11,7 +12,7 @@
 namespace ms {
 
 namespace {
-constexpr std::uint8_t kCollectedAlpha = 254;
+using leaves::kCollectedAlpha;
 const Color kMarkerColor{1.f, 0.93f, 0.1f, 1.f};
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "Scripts/Sectors/Sector.h"
+#include "Scripts/Sectors/LeafParticles.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,7 +16,7 @@
 namespace ms {
 
 namespace {
-constexpr std::uint8_t kCollectedAlpha = 254;
+using leaves::kCollectedAlpha;
 constexpr float kFirstCheckAfter = 1.5f;
 constexpr float kCheckInterval = 0.1f;
 }  // namespace
@@ -25,10 +26,7 @@ void Sector::SetIsSectorFirstCompleted(bool v) { Prefs::SetInt(kFirstCompletedKe
 
 void Sector::InitArraysIfNeeded() {
   if (!particlesArrays.empty() || _particles.empty()) return;
-  particlesArrays.resize(_particles.size());
-  for (size_t i = 0; i < _particles.size(); ++i)
-    if (ParticleSystem* ps = _particles[i].Get())
-      particlesArrays[i].resize(static_cast<size_t>(std::max(ps->MaxParticles(), 0)));
+  particlesArrays = leaves::MakeBuffers(_particles);
 }
 
 void Sector::OnStart() {

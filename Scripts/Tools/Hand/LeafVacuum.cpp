@@ -1,4 +1,5 @@
 #include "Scripts/Tools/Hand/LeafVacuum.h"
+#include "Scripts/Sectors/LeafParticles.h"
 
 #include <algorithm>
 
@@ -12,16 +13,13 @@
 namespace ms {
 
 namespace {
-constexpr std::uint8_t kCollectedAlpha = 254;
+using leaves::kCollectedAlpha;
 
 template <class Sys>
 void SetUp(LeafVacuum& v, const std::vector<Sys>& systems) {
   v.leafSystems.assign(systems.begin(), systems.end());
-  v.particlesArrays.assign(systems.size(), {});
+  v.particlesArrays = leaves::MakeBuffers(v.leafSystems);
   v.aliveCounts.assign(systems.size(), 0);
-  for (size_t i = 0; i < systems.size(); ++i)
-    if (ParticleSystem* ps = v.leafSystems[i].Get())
-      v.particlesArrays[i].resize(static_cast<size_t>(std::max(0, ps->MaxParticles())));
 }
 
 void PlaySound(SoundType t) {

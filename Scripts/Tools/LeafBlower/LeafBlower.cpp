@@ -1,4 +1,5 @@
 #include "Scripts/Tools/LeafBlower/LeafBlower.h"
+#include "Scripts/Sectors/LeafParticles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,13 +14,9 @@ namespace {
 template <class Sys>
 void SetUp(LeafBlower& b, const std::vector<Sys>& systems) {
   b.leafSystems.assign(systems.begin(), systems.end());
-  b.particlesArrays.assign(systems.size(), {});
+  b.particlesArrays = leaves::MakeBuffers(b.leafSystems);
   size_t most = 0;
-  for (size_t i = 0; i < systems.size(); ++i)
-    if (ParticleSystem* ps = b.leafSystems[i].Get()) {
-      b.particlesArrays[i].resize(static_cast<size_t>(std::max(0, ps->MaxParticles())));
-      most = std::max(most, b.particlesArrays[i].size());
-    }
+  for (const auto& buf : b.particlesArrays) most = std::max(most, buf.size());
   b.CandidateBuffer().assign(most, 0);
 }
 

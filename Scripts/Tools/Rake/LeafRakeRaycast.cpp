@@ -1,4 +1,5 @@
 #include "Scripts/Tools/Rake/LeafRakeRaycast.h"
+#include "Scripts/Sectors/LeafParticles.h"
 
 #include <algorithm>
 
@@ -10,18 +11,15 @@
 namespace ms {
 
 namespace {
-constexpr std::uint8_t kCollectedAlpha = 254;
+using leaves::kCollectedAlpha;
 // Floor is a surface whose normal is closer to up than this (about 45.6 degrees of tilt).
 constexpr float kFloorDot = 0.7f;
 
 template <class Sys>
 void SetUp(LeafRakeRaycast& r, const std::vector<Sys>& systems) {
   r.leafSystems.assign(systems.begin(), systems.end());
-  r.particlesArrays.assign(systems.size(), {});
+  r.particlesArrays = leaves::MakeBuffers(r.leafSystems);
   r.aliveCounts.assign(systems.size(), 0);
-  for (size_t i = 0; i < systems.size(); ++i)
-    if (ParticleSystem* ps = r.leafSystems[i].Get())
-      r.particlesArrays[i].resize(static_cast<size_t>(std::max(0, ps->MaxParticles())));
 }
 }  // namespace
 

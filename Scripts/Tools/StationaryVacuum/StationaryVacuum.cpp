@@ -1,4 +1,5 @@
 #include "Scripts/Tools/StationaryVacuum/StationaryVacuum.h"
+#include "Scripts/Sectors/LeafParticles.h"
 
 #include <algorithm>
 
@@ -7,18 +8,15 @@
 namespace ms {
 
 namespace {
-constexpr std::uint8_t kCollectedAlpha = 254;
+using leaves::kCollectedAlpha;
 }
 
 void StationaryVacuum::SetUpVacuum(const std::vector<Ref<ParticleSystem>>& systems) {
   leafSystems = systems;
   if (systems.empty()) return;
-  particlesArrays.assign(systems.size(), {});
+  particlesArrays = leaves::MakeBuffers(systems);
   aliveCounts.assign(systems.size(), 0);
   _changed.assign(systems.size(), 0);
-  for (size_t i = 0; i < systems.size(); ++i)
-    if (ParticleSystem* ps = systems[i].Get())
-      particlesArrays[i].resize(static_cast<size_t>(std::max(ps->MaxParticles(), 0)));
 }
 
 void StationaryVacuum::OnStart() {
