@@ -166,18 +166,19 @@ void RegisterRowTemplate(const std::string& path) {
     o->GetComponent<Image>()->raycastTarget = false;
     Transform& t = o->GetTransform();
     auto* row = o->AddComponent<Row>();
-    Text* name = ui::MakeLocalizedLabel(t, "Name", Place::At({0, 0.5f}, {190, 24}, {340, 56}), "", 38,
+    // Left to right: name and description, value change, price, buy button (left edges given).
+    Text* name = ui::MakeLocalizedLabel(t, "Name", Place::At({0, 0.5f}, {30, 24}, {370, 56}), "", 36,
                                         ui::colors::kTextDark, TextAlign::Left);
     name->bold = true;
-    Text* desc = ui::MakeLocalizedLabel(t, "Desc", Place::At({0, 0.5f}, {190, -28}, {340, 48}), "", 26,
+    Text* desc = ui::MakeLocalizedLabel(t, "Desc", Place::At({0, 0.5f}, {30, -28}, {370, 48}), "", 24,
                                         ui::colors::kTextDark, TextAlign::Left);
-    Text* value = ui::MakeLabel(t, "Value", Place::At({0.5f, 0.5f}, {40, 0}, {260, 60}), " ", 34,
+    Text* value = ui::MakeLabel(t, "Value", Place::At({0, 0.5f}, {405, 0}, {240, 60}), " ", 28,
                                 ui::colors::kTextDark);
-    Text* cost = ui::MakeLabel(t, "Cost", Place::At({1, 0.5f}, {-330, 0}, {160, 60}), " ", 36,
+    Text* cost = ui::MakeLabel(t, "Cost", Place::At({0, 0.5f}, {650, 0}, {125, 60}), " ", 34,
                                ui::colors::kAccent);
     cost->bold = true;
     Ref<Row> ref(row);
-    Button* buy = MakeTermButton(t, "Buy", Place::At({1, 0.5f}, {-120, 0}, {200, 84}), "Buy", ui::colors::kGreen,
+    Button* buy = MakeTermButton(t, "Buy", Place::At({1, 0.5f}, {-20, 0}, {190, 84}), "Buy", ui::colors::kGreen,
                                  [ref] {
                                    if (Row* r = ref.Get()) r->OnBuyClicked();
                                  });
