@@ -271,6 +271,7 @@ class Component {
   bool started_ = false;    // OnStart has run
   bool enabledCalled_ = false;  // OnEnable ran more recently than OnDisable
   bool destroying_ = false;
+  std::size_t worldIndex_ = 0;  // its place in the world's component list
 };
 
 // ---------------------------------------------------------------------------------------------

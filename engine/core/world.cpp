@@ -25,6 +25,7 @@ struct ComponentAccess {
   static bool& EnabledCalled(Component* c) { return c->enabledCalled_; }
   static bool& Destroying(Component* c) { return c->destroying_; }
   static bool Enabled(Component* c) { return c->enabled_; }
+  static std::size_t& Index(Component* c) { return c->worldIndex_; }
 };
 struct TransformAccess {
   static void Bind(Transform& t, GameObject* o) { t.object_ = o; }
@@ -108,6 +109,7 @@ void World::AttachRoot(GameObject* o) {
 }
 
 void World::OnComponentAttached(Component* c) {
+  CA::Index(c) = components_.size();
   components_.push_back(c);
   pendingStart_.push_back(c);
   if (!c->Object().ActiveInHierarchy()) return;
@@ -222,8 +224,8 @@ void World::FreeComponent(Component* c) {
   // Handlers have run; forget every reference the world keeps, then free it.
   StopRoutinesOf(c);
   for (Service* s : serviceOrder_) s->OnComponentDestroyed(c);
-  auto it = std::find(components_.begin(), components_.end(), c);
-  if (it != components_.end()) *it = nullptr;
+  const std::size_t i = CA::Index(c);
+  if (i < components_.size() && components_[i] == c) components_[i] = nullptr;
   std::erase(pendingStart_, c);
   std::erase(pendingCreate_, c);
   needsCompact_ = true;
@@ -252,19 +254,29 @@ void World::FlushDestroyed() {
     objs.swap(destroyObjects_);
     for (GameObject* o : objs) DestroyNow(o);
   }
+  // Every object marked for destruction has had its handlers: unlink the roots in one pass,
+  // then free.
+  if (!dying_.empty()) {
+    std::erase_if(roots_, [](GameObject* o) { return o->IsBeingDestroyed(); });
+    for (GameObject* g : dying_) owned_.erase(g);
+    dying_.clear();
+    freedMark_.clear();
+  }
   if (needsCompact_) {
     std::erase(components_, nullptr);
+    for (std::size_t i = 0; i < components_.size(); ++i) CA::Index(components_[i]) = i;
     needsCompact_ = false;
   }
 }
 
 void World::DestroyNow(GameObject* root) {
-  if (owned_.find(root) == owned_.end()) return;  // already freed with a parent
+  if (owned_.find(root) == owned_.end() || freedMark_.count(root)) return;  // gone with a parent
   // Collect the subtree, parents before children.
   std::vector<GameObject*> tree{root};
   for (size_t i = 0; i < tree.size(); ++i)
     for (Transform* ch : TransformAccess::Children(ObjectAccess::T(tree[i])))
       tree.push_back(&ch->Object());
+  freedMark_.insert(tree.begin(), tree.end());
   for (GameObject* g : tree)
     for (auto& c : ObjectAccess::Comps(g))
       if (CA::EnabledCalled(c.get())) {
@@ -277,17 +289,13 @@ void World::DestroyNow(GameObject* root) {
       CA::Destroying(c) = true;
       if (CA::Created(c)) c->OnDestroy();
     }
-  // Unlink from the parent or the roots.
+  // Unlink from the parent (roots are unlinked together at the end of the flush).
   Transform& rt = ObjectAccess::T(root);
-  if (Transform* p = rt.Parent())
-    std::erase(TransformAccess::Children(*p), &rt);
-  else
-    std::erase(roots_, root);
+  if (Transform* p = rt.Parent()) std::erase(TransformAccess::Children(*p), &rt);
   for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
     GameObject* g = *it;
     for (auto& c : ObjectAccess::Comps(g)) FreeComponent(c.get());
-    // Children of a dying object that were re-parented elsewhere during the handlers stay.
-    owned_.erase(g);
+    dying_.push_back(g);
   }
 }
 

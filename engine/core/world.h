@@ -23,6 +23,7 @@
 #include <string>
 #include <typeindex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/event.h"
@@ -161,6 +162,8 @@ class World {
   std::vector<Service*> slots_;                      // by service slot
   std::vector<Service*> serviceOrder_;
   std::unordered_map<GameObject*, std::unique_ptr<GameObject>> owned_;
+  std::vector<GameObject*> dying_;              // handled this flush, freed at its end
+  std::unordered_set<GameObject*> freedMark_;   // the same, for lookups
   std::vector<GameObject*> roots_;
   std::vector<Component*> components_;
   std::vector<Component*> pendingCreate_;
