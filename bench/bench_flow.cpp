@@ -23,6 +23,7 @@
 #include "Scripts/Sectors/SectorsManager.h"
 #include "engine/core/world.h"
 #include "platform/particles.h"
+#include "engine/physics/physics_world.h"
 #include "platform/physics.h"
 #include "platform/prefs.h"
 
@@ -226,5 +227,43 @@ void BM_LeafPhysicsAtRest(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kLeaves);
 }
 BENCHMARK(BM_LeafPhysicsAtRest)->Arg(0)->Arg(1);
+
+// The same pass with 5,000 leaves in flight over a box ground with a wall beside them: every
+// leaf moves sideways (so it casts its wall ray) and falls (its ground ray); the records are
+// put back in flight before every pass. Reports the ray casts per leaf the pass makes.
+void BM_LeafPhysicsInFlight(benchmark::State& state) {
+  constexpr int kLeaves = 5000;
+  World w;
+  ms::GameObject* ground = ms::CreateObject("Ground");
+  ground->GetTransform().SetPosition(ms::Vec3(0, -0.5f, 0));
+  ground->AddComponent<ms::BoxCollider>()->size = ms::Vec3(100, 1, 100);
+  ms::GameObject* wall = ms::CreateObject("Wall");
+  wall->GetTransform().SetPosition(ms::Vec3(12, 1, 0));
+  wall->AddComponent<ms::BoxCollider>()->size = ms::Vec3(1, 2, 100);
+  auto* ps = ms::CreateObject("Leaves")->AddComponent<ms::ParticleSystem>();
+  ps->maxParticles = kLeaves;
+  ps->emitOnPlay = kLeaves;
+  ps->shape.boxSize = ms::Vec3(20, 0, 20);
+  ps->GetTransform().SetPosition(ms::Vec3(0, 0.6f, 0));
+  auto* physics = ps->Object().AddComponent<ms::LeafCustomPhysics>();
+  physics->leafSystem = ps;
+  w.RunFrame(1.f / 30.f);
+  std::vector<ms::Particle> flying(kLeaves);
+  const int n = ps->GetParticles(flying);
+  for (int i = 0; i < n; ++i) flying[static_cast<size_t>(i)].velocity = ms::Vec3(3, 1.5f, 0.5f);
+  auto& physicsWorld = w.Get<ms::engine::PhysicsWorld>();
+  const std::uint64_t raysBefore = physicsWorld.RayCount();
+  for (auto _ : state) {
+    state.PauseTiming();
+    ps->SetParticles(flying, n);
+    state.ResumeTiming();
+    physics->Step(1.f / 30.f);
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+  state.counters["rays_per_leaf"] =
+      static_cast<double>(physicsWorld.RayCount() - raysBefore) /
+      (static_cast<double>(state.iterations()) * n);
+}
+BENCHMARK(BM_LeafPhysicsInFlight)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -980,6 +980,7 @@ void PhysicsWorld::UpdateTriggers() {
 
 bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance,
                            LayerMask mask) {
+  ++rayCount_;
   const float len2 = glm::dot(direction, direction);
   if (!(len2 > 1e-12f) || !(maxDistance > 0) || mask.bits == 0) return false;
   if (!std::isfinite(origin.x) || !std::isfinite(origin.y) || !std::isfinite(origin.z) ||

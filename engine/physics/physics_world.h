@@ -42,6 +42,8 @@ class PhysicsWorld : public Service {
 
   // See Physics::Raycast in platform/physics.h.
   bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, LayerMask mask);
+  // Ray casts asked for so far (for benchmarks that report rays per leaf).
+  std::uint64_t RayCount() const { return rayCount_; }
 
   // Brings the colliders of objects moved since the last call up to date (cheap when nothing
   // moved). Queries call it themselves.
@@ -73,6 +75,7 @@ class PhysicsWorld : public Service {
   struct State;
 
  private:
+  std::uint64_t rayCount_ = 0;
   // full: also re-read every collider's and body's fields (once per step).
   void Sync(bool full);
   void UpdateTriggers();
