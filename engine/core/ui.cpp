@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/ui_layout.h"
 #include "engine/core/world.h"
 #include "platform/ui.h"
 
 namespace ms {
-namespace {
-
-Rect ReferenceRect() { return Rect{Vec2(0), Vec2(Canvas::kReferenceWidth, Canvas::kReferenceHeight)}; }
-
-// The widget's rectangle inside its parent's rectangle, by anchors, pivot and offsets.
+namespace engine {
 Rect AnchorLayout(const Widget& w, const Rect& parent) {
   const Vec2 size = parent.Size();
   const Vec2 boxMin = parent.min + w.anchorMin * size;
@@ -23,6 +20,13 @@ Rect AnchorLayout(const Widget& w, const Rect& parent) {
   r.max = r.min + rectSize;
   return r;
 }
+}  // namespace engine
+
+namespace {
+
+Rect ReferenceRect() { return Rect{Vec2(0), Vec2(Canvas::kReferenceWidth, Canvas::kReferenceHeight)}; }
+
+using engine::AnchorLayout;
 
 // Walks the children of a scroll content in stacking order: fn(child, its rect) for every
 // active child widget, top to bottom.

@@ -1,3 +1,4 @@
+#include "engine/core/ui_layout.h"
 #include "engine/render/ui_draw.h"
 
 #include <algorithm>
@@ -24,18 +25,7 @@ Color Greyed(Color c) {
   return Color{0.35f * c.r + 0.65f * l, 0.35f * c.g + 0.65f * l, 0.35f * c.b + 0.65f * l, c.a};
 }
 
-// The same anchor layout as Widget::CanvasRect.
-Rect AnchorLayout(const Widget& w, const Rect& parent) {
-  const Vec2 size = parent.Size();
-  const Vec2 boxMin = parent.min + w.anchorMin * size;
-  const Vec2 boxSize = (parent.min + w.anchorMax * size) - boxMin;
-  const Vec2 rectSize = boxSize + w.sizeDelta;
-  const Vec2 pivotAt = boxMin + boxSize * w.pivot + w.anchoredPosition;
-  Rect r;
-  r.min = pivotAt - rectSize * w.pivot;
-  r.max = r.min + rectSize;
-  return r;
-}
+using engine::AnchorLayout;  // the same layout as Widget::CanvasRect
 
 bool IsCrosshair(const GameObject& o) {
   const GameObject* parent = o.ParentObject();
