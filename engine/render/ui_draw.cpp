@@ -1,9 +1,9 @@
-#include "engine/core/ui_layout.h"
 #include "engine/render/ui_draw.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/ui_layout.h"
 #include "engine/core/world.h"
 
 namespace ms::render {
