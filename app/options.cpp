@@ -20,6 +20,7 @@ const char* UsageText() {
          "  --content DIR          content root (default: the installed or source content/)\n"
          "  --seed N               random seed (headless default: 1)\n"
          "  --fps N                frame-rate target, and the fixed step when headless (default 30)\n"
+         "  --window-size WxH      the window's size in pixels (default 1280x720)\n"
          "  --screenshot FILE.png  write the last rendered frame\n"
          "  --dump FILE            write the state dump when the run ends\n"
          "  --list-widgets         print the widget paths of the game scene\n"
@@ -120,6 +121,17 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
         why = "--fps: expected a whole number from 1 to 1000, got '" + v + "'";
         return false;
       }
+    } else if (a == "--window-size") {
+      if (!take(v)) return false;
+      const auto x = v.find('x');
+      std::int64_t w = 0, h = 0;
+      if (x == std::string::npos || !ParseWhole(v.substr(0, x), w) || !ParseWhole(v.substr(x + 1), h) ||
+          w < 64 || h < 64 || w > 8192 || h > 8192) {
+        why = "--window-size: expected WIDTHxHEIGHT from 64 to 8192 pixels each, got '" + v + "'";
+        return false;
+      }
+      o.windowWidth = static_cast<int>(w);
+      o.windowHeight = static_cast<int>(h);
     } else if (a.rfind("-", 0) == 0) {
       why = "unknown option " + a + " (see --help)";
       return false;

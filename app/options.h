@@ -19,6 +19,7 @@ struct Options {
   bool seedGiven = false;
   std::uint64_t seed = 1;
   int fps = 30;
+  int windowWidth = 1280, windowHeight = 720;  // --window-size: the window's pixels
   std::string screenshot;
   std::string dump;
   bool frameStats = false;    // print frame times and peak memory when the run ends

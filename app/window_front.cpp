@@ -14,6 +14,8 @@ namespace ms::app {
 bool OpenWindow(engine::World& world, const Options& o, std::ostream& err) {
   engine::FrontendSettings fs;
   fs.devicesDriveGame = o.script.empty();
+  fs.window.width = o.windowWidth;
+  fs.window.height = o.windowHeight;
   fs.log = &err;
   std::string why;
   auto& fe = world.Get<engine::WindowFrontend>();

@@ -24,6 +24,9 @@ std::string CurrentLanguage();
 void SetCurrentLanguage(const std::string& name);
 // The text of a term in the current language.
 std::string GetText(const std::string& term);
+// The text of a term in the current language, or `fallback` (without a warning) when the
+// current language's table lacks the term.
+std::string TextOr(const std::string& term, const std::string& fallback);
 // Replaces each {NAME} of `text` by its parameter value.
 std::string ApplyParameters(const std::string& text,
                             const std::map<std::string, std::string>& params);
@@ -58,10 +61,22 @@ class LocalizationParams : public Component {
  public:
   // Sets a parameter; with localize, re-applies the object's text at once.
   void SetParameterValue(const std::string& name, const std::string& value, bool localize = true);
+  // Sets a parameter to the text of a term, looked up again each time the text is applied, so
+  // that it follows the language (a sector's name inside "{VALUE} is clean!"). `fallback` is
+  // shown while the current language has no text for the term.
+  void SetParameterTerm(const std::string& name, const std::string& term,
+                        const std::string& fallback, bool localize = true);
+  // The values as last applied (term parameters in the language of that moment).
   const std::map<std::string, std::string>& Parameters() const { return params_; }
+  // Looks the term parameters up again in the current language.
+  void ResolveTerms();
 
  private:
+  struct TermParam {
+    std::string term, fallback;
+  };
   std::map<std::string, std::string> params_;
+  std::map<std::string, TermParam> terms_;
 };
 
 }  // namespace ms

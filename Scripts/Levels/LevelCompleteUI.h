@@ -2,9 +2,20 @@
 // The level-complete panel (stay or go on, with an end-of-content message after the last
 // level), the next-level button left on screen after staying, and the loading panel shown
 // during the move to the next level. Every object may be unassigned and is then skipped.
+//
+// The panel celebrates the level: the time it took, the leaves cleaned and the coins earned
+// on it, counted from the level's set-up in this run of the game. On the last level the
+// next-level buttons say that the yards start over from the first one.
+#include <string>
+
+#include "platform/event.h"
+#include "platform/localization.h"
 #include "platform/scene.h"
+#include "platform/ui.h"
 
 namespace ms {
+
+class MoneyManager;
 
 class LevelCompleteUI : public Component {
  public:
@@ -14,6 +25,16 @@ class LevelCompleteUI : public Component {
   Ref<GameObject> completePanel;
   Ref<GameObject> persistentNextButton;
   Ref<GameObject> loadingPanel;
+  // The celebration's lines (each a localized text with the parameter "VALUE").
+  Ref<LocalizationParams> timeText;
+  Ref<LocalizationParams> leavesText;
+  Ref<LocalizationParams> coinsText;
+  // The captions of the panel's and the HUD's next-level buttons.
+  Ref<Localize> nextCaption;
+  Ref<Localize> persistentNextCaption;
+
+  static constexpr const char* kNextTerm = "NextLevel";
+  static constexpr const char* kStartOverTerm = "StartOver";
 
   void TriggerLevelComplete();
   // Waits 2 seconds, then shows the panel (and the end-of-content message after the last
@@ -21,10 +42,24 @@ class LevelCompleteUI : public Component {
   Routine ShowPanelDelay();
   void OnStayClicked();
   void OnNextLevelClicked();
+  // A level was set up: the celebration's counts start again from zero.
+  void OnLevelStarted();
+
+  float CoinsEarned() const { return _coinsEarned; }
+  // "m:ss" (or "h:mm:ss" from an hour on) of whole seconds, rounded down.
+  static std::string FormatDuration(float seconds);
 
   void OnCreate() override;
   void OnStart() override;
   void OnDestroy() override;
+
+ private:
+  void FillStats();
+  void ShowNextCaptions();
+  Ref<MoneyManager> _money;
+  SubscriptionId _moneySub = 0;
+  float _lastBalance = 0;
+  float _coinsEarned = 0;
 };
 
 }  // namespace ms

@@ -116,24 +116,44 @@ void RegisterFlowDump(Component* owner) {
 
 void BuildLevelEnd(MainScene& s, LevelCompleteUI* ui) {
   using ui::Place;
-  // The level-complete panel: a shade over the screen with a card in the middle.
+  // The level-complete panel: a shade over the screen and a card in the middle, top to
+  // bottom: the title under three stars, the level's time, leaves and coins, the
+  // end-of-content note (last level only) and the two buttons.
   GameObject* complete = ui::MakeCanvas("LevelComplete", 35);
   complete->AddComponent<Image>()->color = ui::colors::kShade;
-  GameObject* card = ui::MakePanel(complete->GetTransform(), "_Card", Place::At(Vec2(0.5f), Vec2(0), Vec2(900, 560)),
-                                   Color{ui::colors::kPanel.r, ui::colors::kPanel.g, ui::colors::kPanel.b, 1});
-  ui::MakeLocalizedLabel(card->GetTransform(), "_Title", Place::At(Vec2(0.5f, 1), Vec2(0, -90), Vec2(820, 100)),
-                         "LevelComplete", 64, ui::colors::kGold);
-  GameObject* eoc = ui::MakePanel(complete->GetTransform(), "EndOfContent",
-                                  Place::At(Vec2(0.5f), Vec2(0, 70), Vec2(820, 120)), ui::colors::kPanelLight);
-  ui::MakeLocalizedLabel(eoc->GetTransform(), "_Text", Place::Fill(10), "EndOfContent", 34,
-                         ui::colors::kTextDark);
-  Button* stay = ui::MakeButton(complete->GetTransform(), "Stay",
-                                Place::At(Vec2(0.5f), Vec2(-200, -160), Vec2(340, 110)), "", ui::colors::kAccent,
-                                [ui] { ui->OnStayClicked(); });
-  ui::MakeLocalizedLabel(stay->GetTransform(), "_Caption", Place::Fill(), "Stay", 38);
-  Button* go = ui::MakeButton(complete->GetTransform(), "Next", Place::At(Vec2(0.5f), Vec2(200, -160), Vec2(340, 110)),
-                              "", ui::colors::kGreen, [ui] { ui->OnNextLevelClicked(); });
-  ui::MakeLocalizedLabel(go->GetTransform(), "_Caption", Place::Fill(), "NextLevel", 38);
+  Transform& ct = complete->GetTransform();
+  ui::MakePanel(ct, "_Card", Place::At(Vec2(0.5f), Vec2(0), Vec2(1000, 860)),
+                Color{ui::colors::kPanel.r, ui::colors::kPanel.g, ui::colors::kPanel.b, 1}, 36);
+  for (int i = -1; i <= 1; ++i)
+    ui::MakeIcon(ct, "_Star", Place::At(Vec2(0.5f), Vec2(i * 130.f, i == 0 ? 350.f : 330.f),
+                                        Vec2(i == 0 ? 130.f : 100.f)),
+                 "star", ui::colors::kGold);
+  Text* title = ui::MakeLocalizedLabel(ct, "Title", Place::At(Vec2(0.5f), Vec2(0, 225), Vec2(920, 100)),
+                                       "LevelComplete", 66, ui::colors::kGold);
+  title->bold = true;
+  // One light row per count: the label's term holds the value as {VALUE}.
+  auto statRow = [&](const char* name, const char* term, const char* icon, float y) {
+    GameObject* row = ui::MakePanel(ct, std::string("_") + name + "Row",
+                                    Place::At(Vec2(0.5f), Vec2(0, y), Vec2(820, 84)), ui::colors::kPanelLight, 20);
+    ui::MakeIcon(row->GetTransform(), "_Icon", Place::At(Vec2(0, 0.5f), Vec2(60, 0), Vec2(60, 60)), icon);
+    Text* t = ui::MakeLocalizedLabel(ct, name, Place::At(Vec2(0.5f), Vec2(70, y), Vec2(640, 76)), term, 40,
+                                     ui::colors::kTextDark, TextAlign::Left);
+    return t->Object().GetComponent<LocalizationParams>();
+  };
+  ui->timeText = statRow("Time", "LevelTime", "check", 110);
+  ui->leavesText = statRow("Leaves", "LevelLeaves", "leaf", 16);
+  ui->coinsText = statRow("Coins", "LevelCoins", "coin", -78);
+  // The end-of-content note lies below the counts, clear of the title.
+  GameObject* eoc = ui::MakePanel(ct, "EndOfContent", Place::At(Vec2(0.5f), Vec2(0, -190), Vec2(900, 110)),
+                                  ui::colors::kAccent, 20);
+  ui::MakeLocalizedLabel(eoc->GetTransform(), "_Text", Place::Fill(12), "EndOfContent", 32);
+  Button* stay = ui::MakeButton(ct, "Stay", Place::At(Vec2(0.5f), Vec2(-235, -335), Vec2(400, 110)), "",
+                                ui::colors::kAccent, [ui] { ui->OnStayClicked(); });
+  ui::MakeLocalizedLabel(stay->GetTransform(), "Caption", Place::Fill(8), "Stay", 38);
+  Button* go = ui::MakeButton(ct, "Next", Place::At(Vec2(0.5f), Vec2(235, -335), Vec2(400, 110)), "",
+                              ui::colors::kGreen, [ui] { ui->OnNextLevelClicked(); });
+  Text* goCaption = ui::MakeLocalizedLabel(go->GetTransform(), "Caption", Place::Fill(8), "NextLevel", 34);
+  goCaption->bold = true;
 
   // The loading panel covers everything while the next level loads.
   GameObject* loading = ui::MakeCanvas("Loading", 50);
@@ -143,14 +163,16 @@ void BuildLevelEnd(MainScene& s, LevelCompleteUI* ui) {
 
   // The next-level button left on the HUD after staying.
   Button* next = ui::MakeButton(s.hud->GetTransform(), "NextLevel",
-                                Place::At(Vec2(1, 1), Vec2(-180, -300), Vec2(300, 90)), "", ui::colors::kGreen,
+                                Place::At(Vec2(1, 1), Vec2(-200, -300), Vec2(340, 90)), "", ui::colors::kGreen,
                                 [ui] { ui->OnNextLevelClicked(); });
-  ui::MakeLocalizedLabel(next->GetTransform(), "_Caption", Place::Fill(), "NextLevel", 32);
+  Text* nextCaption = ui::MakeLocalizedLabel(next->GetTransform(), "Caption", Place::Fill(6), "NextLevel", 28);
 
   ui->completePanel = complete;
   ui->endOfContentMessage = eoc;
   ui->loadingPanel = loading;
   ui->persistentNextButton = &next->Object();
+  ui->nextCaption = goCaption->Object().GetComponent<Localize>();
+  ui->persistentNextCaption = nextCaption->Object().GetComponent<Localize>();
 }
 
 }  // namespace

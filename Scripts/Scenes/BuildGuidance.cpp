@@ -329,6 +329,11 @@ void RegisterGuidanceDump(TutorialManager* tutorial, LeafFinder* finder) {
     if (!c) return Json(nullptr);
     return Json{{"completed", c->sectorsProgress}, {"rows", c->_sectorForScrolls.size()}};
   });
+  Debug::RegisterDumpSection("sectorComplete", [] {
+    SectorCompletePanel* p = SectorCompletePanel::Instance;
+    if (!p) return Json(nullptr);
+    return Json{{"queued", p->QueuedCount()}};
+  });
   Debug::RegisterDumpSection("language", [] {
     return Json(Localization::SourcesLoaded() ? Json(Localization::CurrentLanguage()) : Json(nullptr));
   });

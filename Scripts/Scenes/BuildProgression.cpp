@@ -174,8 +174,9 @@ void RegisterRowTemplate(const std::string& path) {
                                         ui::colors::kTextDark, TextAlign::Left);
     Text* value = ui::MakeLabel(t, "Value", Place::At({0, 0.5f}, {405, 0}, {240, 60}), " ", 28,
                                 ui::colors::kTextDark);
-    Text* cost = ui::MakeLabel(t, "Cost", Place::At({0, 0.5f}, {650, 0}, {125, 60}), " ", 34,
-                               ui::colors::kAccent);
+    // A price is plain text; at the maximum the row sets the term "MAX" on it.
+    Text* cost = ui::MakeLocalizedLabel(t, "Cost", Place::At({0, 0.5f}, {650, 0}, {125, 60}), "", 34,
+                                        ui::colors::kAccent);
     cost->bold = true;
     Ref<Row> ref(row);
     Button* buy = MakeTermButton(t, "Buy", Place::At({1, 0.5f}, {-20, 0}, {190, 84}), "Buy", ui::colors::kGreen,

@@ -13,7 +13,7 @@ void SectorUIPanel::Setup(Sector* sector) {
   _sector = sector;
   const SectorData* data = sector ? sector->GetSectorData() : nullptr;
   if (!data) return;
-  if (nameTextLPM) nameTextLPM->SetParameterValue("VALUE", data->SectorName(), true);
+  if (nameTextLPM) data->ShowName(*nameTextLPM);
   if (_isSetupDone) return;
   for (const SectorReward& reward : data->rewards) {
     if (markerPrefab && markersContainer) {

@@ -26,6 +26,7 @@ void SectorsManager::SetupSectors(const std::vector<Ref<Sector>>& newSectors, fl
   _isLevelCompleted = false;
   _lifeTime = 0;
   CombineAllParticles();
+  if (LevelCompleteUI* ui = LevelCompleteUI::Instance) ui->OnLevelStarted();
 }
 
 void SectorsManager::CombineAllParticles() {

@@ -7,7 +7,7 @@ namespace ms {
 
 void SectorForScroll::Setup(Sector* sector) {
   const SectorData* data = sector ? sector->GetSectorData() : nullptr;
-  if (data && nameTextLPM) nameTextLPM->SetParameterValue("VALUE", data->SectorName(), true);
+  if (data && nameTextLPM) data->ShowName(*nameTextLPM);
 }
 
 void SectorForScroll::UpdateData(float progress) {

@@ -56,8 +56,18 @@ void UpgradeSlotBase<Traits>::RefreshUI() {
       v->text = hasNext ? fmt::Shortest(tiers[l].value) + " -> " + fmt::Shortest(tiers[l + 1].value)
                         : fmt::Shortest(tiers[l].value);
   }
-  if (Text* c = costText.Get())
-    c->text = hasNext ? std::to_string(tiers[l + 1].cost) + Traits::kCostSuffix : "MAX";
+  if (Text* c = costText.Get()) {
+    // "MAX" is a term (it follows the language); a price is plain text.
+    Localize* loc = c->Object().GetComponent<Localize>();
+    if (hasNext) {
+      if (loc) loc->SetTerm("");
+      c->text = std::to_string(tiers[l + 1].cost) + Traits::kCostSuffix;
+    } else if (loc) {
+      loc->SetTerm("MAX");
+    } else {
+      c->text = Localization::TextOr("MAX", "MAX");
+    }
+  }
   UpdateButtonState(Balance());
 }
 

@@ -19,8 +19,10 @@ std::vector<std::string> Build() {
   }
   for (const char* s : {"HUD/Sectors/Open", "HUD/Menu/Open", "HUD/NextLevel", "HUD/Throw"})
     p.push_back(s);
-  for (const char* s : {"LevelComplete", "LevelComplete/Stay", "LevelComplete/Next",
-                        "LevelComplete/EndOfContent", "Loading"})
+  for (const char* s : {"LevelComplete", "LevelComplete/Title", "LevelComplete/Time",
+                        "LevelComplete/Leaves", "LevelComplete/Coins", "LevelComplete/Stay",
+                        "LevelComplete/Next", "LevelComplete/Next/Caption",
+                        "LevelComplete/EndOfContent", "HUD/NextLevel/Caption", "Loading"})
     p.push_back(s);
   for (const char* s : {"ToolShop", "ToolShop/Title", "ToolShop/Description", "ToolShop/Icon",
                         "ToolShop/Cost", "ToolShop/Buy", "ToolShop/Video", "ToolShop/Close"})

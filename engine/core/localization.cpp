@@ -112,6 +112,16 @@ std::string GetText(const std::string& term) {
   return term;
 }
 
+std::string TextOr(const std::string& term, const std::string& fallback) {
+  LocalizationService& s = Loaded();
+  auto t = s.tables.find(s.current);
+  if (t != s.tables.end()) {
+    auto it = t->second.find(term);
+    if (it != t->second.end()) return it->second;
+  }
+  return fallback;
+}
+
 std::string ApplyParameters(const std::string& text,
                             const std::map<std::string, std::string>& params) {
   if (params.empty()) return text;
@@ -152,8 +162,10 @@ void Localize::SetTerm(const std::string& term) {
 void Localize::Apply() {
   if (term_.empty()) return;
   std::string text = Localization::GetText(term_);
-  if (auto* params = Object().GetComponent<LocalizationParams>())
+  if (auto* params = Object().GetComponent<LocalizationParams>()) {
+    params->ResolveTerms();
     text = Localization::ApplyParameters(text, params->Parameters());
+  }
   Text* t = Object().GetComponent<Text>();
   WorldText* w = Object().GetComponent<WorldText>();
   if (t) t->text = text;
@@ -180,9 +192,22 @@ void Localize::OnDestroy() {
 // parameters are only kept until a Localize is added.
 void LocalizationParams::SetParameterValue(const std::string& name, const std::string& value,
                                            bool localize) {
+  terms_.erase(name);
   params_[name] = value;
   if (!localize) return;
   if (auto* l = Object().GetComponent<Localize>()) l->Apply();
+}
+
+void LocalizationParams::SetParameterTerm(const std::string& name, const std::string& term,
+                                          const std::string& fallback, bool localize) {
+  terms_[name] = TermParam{term, fallback};
+  params_[name] = Localization::TextOr(term, fallback);
+  if (!localize) return;
+  if (auto* l = Object().GetComponent<Localize>()) l->Apply();
+}
+
+void LocalizationParams::ResolveTerms() {
+  for (const auto& [name, t] : terms_) params_[name] = Localization::TextOr(t.term, t.fallback);
 }
 
 }  // namespace ms

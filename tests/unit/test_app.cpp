@@ -80,6 +80,8 @@ TEST(CommandLine, BadUsageIsOneLineAndStatus2) {
       {{"--frames", "ten"}, "maplesweep: --frames: expected a whole number >= 0, got 'ten'\n"},
       {{"--frames=-1"}, "maplesweep: --frames: expected a whole number >= 0, got '-1'\n"},
       {{"--fps", "0"}, "maplesweep: --fps: expected a whole number from 1 to 1000, got '0'\n"},
+      {{"--window-size", "1280"}, "maplesweep: --window-size: expected WIDTHxHEIGHT from 64 to 8192 pixels each, got '1280'\n"},
+      {{"--window-size", "0x720"}, "maplesweep: --window-size: expected WIDTHxHEIGHT from 64 to 8192 pixels each, got '0x720'\n"},
       {{"--seed", "1.5"}, "maplesweep: --seed: expected a whole number >= 0, got '1.5'\n"},
       {{"--screenshot", "shot.jpg"}, "maplesweep: --screenshot: expected a .png file name, got 'shot.jpg'\n"},
       {{"--help=yes"}, "maplesweep: --help takes no value\n"},
@@ -99,7 +101,7 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("usage: maplesweep", 0), 0u);
   for (const char* opt : {"--headless", "--script", "--window", "--frames", "--data-dir", "--content",
-                          "--seed", "--fps", "--screenshot", "--dump", "--list-widgets", "--version"})
+                          "--seed", "--fps", "--window-size", "--screenshot", "--dump", "--list-widgets", "--version"})
     EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
   const Result v = RunApp({"--version"});
   EXPECT_EQ(v.status, 0);
@@ -184,7 +186,7 @@ TEST(Runs, ReachesTheGameSceneAndListsWidgets) {
 
 TEST(Determinism, SameScriptAndSeedGiveTheSameDump) {
   const std::string script =
-      (fs::path(__FILE__).parent_path().parent_path() / "scenarios" / "determinism.msc").string();
+      (fs::path(MS_SOURCE_CONTENT_DIR).parent_path() / "tests" / "scenarios" / "determinism.msc").string();
   ASSERT_TRUE(fs::exists(script)) << script;
   std::string dumps[2];
   for (int i = 0; i < 2; ++i) {

@@ -133,6 +133,38 @@ TEST(Localization, LocalizeFollowsTermParametersAndLanguage) {
   EXPECT_EQ(text->text, "30 coins");
 }
 
+// A parameter given as a term ("{VALUE} is clean!" with a sector's name) is looked up again
+// whenever the text is applied, so it follows the language; a term one language lacks shows
+// its fallback there, without a warning line.
+TEST(Localization, TermParametersFollowTheLanguage) {
+  LocContent content;
+  content.Write("Localization/English.json",
+                R"({"Clean": "{VALUE} is clean!", "Lawn": "Front lawn", "Pond": "Pond"})");
+  content.Write("Localization/Deutsch.json", R"({"Clean": "{VALUE} ist sauber!", "Lawn": "Vorgarten"})");
+  engine::World world(Options(content));
+  GameObject* label = CreateObject("Title");
+  auto* text = label->AddComponent<Text>();
+  auto* params = label->AddComponent<LocalizationParams>();
+  auto* loc = label->AddComponent<Localize>();
+  loc->SetTerm("Clean");
+  params->SetParameterTerm("VALUE", "Lawn", "lawn");
+  EXPECT_EQ(text->text, "Front lawn is clean!");
+  Localization::SetCurrentLanguage("Deutsch");
+  EXPECT_EQ(text->text, "Vorgarten ist sauber!");
+
+  testing::internal::CaptureStderr();
+  params->SetParameterTerm("VALUE", "Pond", "the pond");
+  EXPECT_EQ(text->text, "the pond ist sauber!");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  Localization::SetCurrentLanguage("English");
+  EXPECT_EQ(text->text, "Pond is clean!");
+
+  // A plain value replaces the term: it no longer changes with the language.
+  params->SetParameterValue("VALUE", "Porch");
+  Localization::SetCurrentLanguage("Deutsch");
+  EXPECT_EQ(text->text, "Porch ist sauber!");
+}
+
 TEST(Localization, TemplateBuiltLocalizeAppliesOnCreate) {
   LocContent content;
   engine::World world(Options(content));

@@ -226,19 +226,35 @@ TEST(SectorCompletePanel, NamesTheSectorAndItsRewardAndAsksForAReviewOnEveryClos
   EXPECT_EQ(rewardText->GetComponent<Localize>()->Term(), "Reward_Price");
   EXPECT_EQ(rewardText->GetComponent<LocalizationParams>()->Parameters().at("VALUE"), "0.25");
 
-  // A second completion while shown rewrites the texts.
+  // Two more completions while it is shown wait their turn: each close shows the next one,
+  // in the order they came, with its own texts and first-completion flag.
   data._sectorName = "Back yard";
   panel->SetSectorPanel(data, Reward(1.f, RewardType::Coins, 200, "Reward_Coins"), false);
+  data._sectorName = "Porch";
+  panel->SetSectorPanel(data, Reward(1.f, RewardType::Coins, 75, "Reward_Coins"), false);
+  EXPECT_NE(TextAt("SectorComplete/Title").find("Front lawn"), std::string::npos);
+  EXPECT_EQ(rewardText->GetComponent<LocalizationParams>()->Parameters().at("VALUE"), "0.25");
+  EXPECT_EQ(panel->QueuedCount(), 2u);
+
+  ASSERT_TRUE(UI::Find("SectorComplete/Close")->GetComponent<Button>()->Click());
+  EXPECT_TRUE(Visible("SectorComplete"));
   EXPECT_NE(TextAt("SectorComplete/Title").find("Back yard"), std::string::npos);
+  EXPECT_EQ(rewardText->GetComponent<Localize>()->Term(), "Reward_Coins");
   EXPECT_EQ(rewardText->GetComponent<LocalizationParams>()->Parameters().at("VALUE"), "200");
   EXPECT_FALSE(panel->_isFirstComplete);
+  ASSERT_TRUE(UI::Find("SectorComplete/Close")->GetComponent<Button>()->Click());
+  EXPECT_NE(TextAt("SectorComplete/Title").find("Porch"), std::string::npos);
+  EXPECT_EQ(rewardText->GetComponent<LocalizationParams>()->Parameters().at("VALUE"), "75");
 
   ASSERT_TRUE(UI::Find("SectorComplete/Close")->GetComponent<Button>()->Click());
   EXPECT_FALSE(Visible("SectorComplete"));
-  EXPECT_EQ(review->RequestsStarted(), 1);
+  EXPECT_EQ(panel->QueuedCount(), 0u);
+  EXPECT_EQ(review->RequestsStarted(), 3);
+  // Once closed, the next completion shows at once.
   panel->SetSectorPanel(&data, nullptr, false);
+  EXPECT_TRUE(Visible("SectorComplete"));
   panel->CloseSector();
-  EXPECT_EQ(review->RequestsStarted(), 2);
+  EXPECT_EQ(review->RequestsStarted(), 4);
 }
 
 TEST(SectorCompletePanel, WithoutAReviewManagerClosingOnlyHides) {
@@ -249,6 +265,45 @@ TEST(SectorCompletePanel, WithoutAReviewManagerClosingOnlyHides) {
   panel->CloseSector();
   g.world.RunFrame(kStep);
   EXPECT_FALSE(Visible("SectorComplete"));
+}
+
+// --- Level complete ----------------------------------------------------------------------
+
+// The level-end part of the game scene on its own.
+struct LevelEndScene {
+  engine::World world;
+  LevelEndScene() {
+    MainScene s;
+    world.BeginBuild();
+    s.managers = CreateObject("Managers");
+    s.hud = ui::MakeCanvas("HUD", 0);
+    BuildFlow(s);
+    world.EndBuild();
+  }
+};
+
+Rect RectAt(const std::string& path) {
+  GameObject* o = UI::Find(path);
+  EXPECT_NE(o, nullptr) << path;
+  return o ? o->GetComponent<Widget>()->CanvasRect() : Rect{};
+}
+
+// Top to bottom, each line of the celebration has a band of its own inside the card: the
+// end-of-content note of the last level sits below the title and the counts, above the
+// buttons, and covers none of them.
+TEST(LevelCompletePanel, EveryLineHasItsOwnBandInsideTheCard) {
+  LevelEndScene g;
+  const Rect card = RectAt("LevelComplete/_Card");
+  const char* topToBottom[] = {"LevelComplete/Title", "LevelComplete/Time", "LevelComplete/Leaves",
+                               "LevelComplete/Coins", "LevelComplete/EndOfContent", "LevelComplete/Next"};
+  for (size_t i = 0; i < std::size(topToBottom); ++i) {
+    const Rect r = RectAt(topToBottom[i]);
+    EXPECT_TRUE(card.Contains(r.min) && card.Contains(r.max)) << topToBottom[i];
+    if (i > 0) EXPECT_LE(r.max.y, RectAt(topToBottom[i - 1]).min.y) << topToBottom[i] << " overlaps the line above";
+  }
+  const Rect stay = RectAt("LevelComplete/Stay"), next = RectAt("LevelComplete/Next");
+  EXPECT_LE(stay.max.x, next.min.x);
+  EXPECT_LE(stay.max.y, RectAt("LevelComplete/EndOfContent").min.y);
 }
 
 // --- Menu and language -------------------------------------------------------------------

@@ -14,6 +14,7 @@ std::shared_ptr<const SectorData> ReadSector(const JsonReader& j) {
   d->id = j["id"].String();
   if (d->id.empty()) j["id"].Fail("expected a non-empty id");
   d->_sectorName = j.String("name", d->id);
+  d->nameLS.term = j.String("nameTerm", "Sector_" + d->id);
   d->_countOfLeafs = j.Int("countOfLeafs", 0);
   if (d->_countOfLeafs < 0) j["countOfLeafs"].Fail("expected a leaf count of 0 or more");
   if (j.Has("sectorType")) {

@@ -4,6 +4,7 @@
 //
 // The game's sectors are listed in content/Data/Sectors.json:
 //   {"sectors": [{"id": "L1_FrontLawn", "name": "Front lawn", "countOfLeafs": 600,
+//                 "nameTerm": "Sector_L1_FrontLawn" (optional: "Sector_" + id),
 //                 "sectorType": "A", "levelIndex": 1,
 //                 "rewards": [{"progressThreshold": 0.5, "rewardType": "Coins", "value": 50,
 //                              "colorIcon": [1, 0.92, 0.02], "description": "Reward_Coins"}]}]}
@@ -22,13 +23,19 @@ enum class SectorType : std::int32_t { A = 0, B = 1, C = 2 };
 class SectorData {
  public:
   std::string id;  // how level templates name it
-  std::string _sectorName;
+  std::string _sectorName;   // the sector's own name: widget paths, the dump, the save
+  LocalizedString nameLS;    // the name the player reads, in the current language
   int _countOfLeafs = 0;
   SectorType _sectorType = SectorType::A;
   int levelIndex = 1;
   std::vector<SectorReward> rewards;
 
   const std::string& SectorName() const { return _sectorName; }
+  // Shows the translated name as the parameter `param` of a localized text (it follows the
+  // language; the plain name stands in while a language has no term for it).
+  void ShowName(LocalizationParams& text, const std::string& param = "VALUE") const {
+    text.SetParameterTerm(param, nameLS.term, _sectorName, true);
+  }
   int CountOfLeafs() const { return _countOfLeafs; }
 
   static constexpr const char* kLibraryPath = "Data/Sectors";

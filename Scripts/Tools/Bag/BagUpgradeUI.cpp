@@ -46,7 +46,7 @@ void BagUpgradeUI::RefreshUI() {
   } else {
     if (info) {
       info->SetParameterValue("VALUE1", std::to_string(tiers[static_cast<size_t>(last)].newCapacity));
-      info->SetParameterValue("VALUE2", " (MAX)");
+      info->SetParameterValue("VALUE2", " (" + Localization::TextOr("MAX", "MAX") + ")");
     }
     if (Text* c = costText.Get()) c->text = " ";
     if (Button* b = upgradeButton.Get()) b->interactable = false;
