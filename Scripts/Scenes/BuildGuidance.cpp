@@ -13,6 +13,7 @@
 #include "Scripts/Sectors/SectorUIPanel.h"
 #include "Scripts/Sectors/SectorsManager.h"
 #include "Scripts/Services/ConsentController.h"
+#include "Scripts/Tutorial/HintManager.h"
 #include "Scripts/Tutorial/TutorialManager.h"
 #include "Scripts/UI/PlayerOptionsUI.h"
 #include "Scripts/UI/RefreshPanel.h"
@@ -274,6 +275,23 @@ void BuildMenu(MainScene& s) {
   ui::MakeIcon(open->Object().GetTransform(), "_Icon", Place::Fill(18), "gear");
 }
 
+// The hint line over the HUD, low in the middle above the tool slots.
+HintManager* BuildHints(MainScene& s) {
+  GameObject* panel = ui::MakePanel(s.hud->GetTransform(), "Hint",
+                                    Place::At(Vec2(0.5f, 0), Vec2(0, 410), Vec2(900, 96)),
+                                    Color{0.1f, 0.07f, 0.04f, 0.85f}, 30);
+  ui::MakeIcon(panel->GetTransform(), "_Icon", Place::At(Vec2(0, 0.5f), Vec2(56, 0), Vec2(60, 60)), "finger");
+  Text* text = ui::MakeLocalizedLabel(panel->GetTransform(), "Text",
+                                      Place{Vec2(0), Vec2(1), Vec2(0.5f), Vec2(40, 0), Vec2(-140, -16)}, "", 42,
+                                      ui::colors::kGold);
+  text->bold = true;
+  auto* hints = ManagerObject(s, "HintManager")->AddComponent<HintManager>();
+  hints->hintPanel = panel;
+  hints->hintText = text->Object().GetComponent<Localize>();
+  panel->SetActive(false);
+  return hints;
+}
+
 const char* SectorNameOf(Sector* sector) {
   const SectorData* d = sector ? sector->GetSectorData() : nullptr;
   return d ? d->SectorName().c_str() : "";
@@ -329,6 +347,17 @@ void RegisterGuidanceDump(TutorialManager* tutorial, LeafFinder* finder) {
     if (!c) return Json(nullptr);
     return Json{{"completed", c->sectorsProgress}, {"rows", c->_sectorForScrolls.size()}};
   });
+  Debug::RegisterDumpSection("hints", [] {
+    HintManager* h = HintManager::Instance;
+    if (!h) return Json(nullptr);
+    Json done = Json::array();
+    for (int i = 0; i < HintManager::kHintCount; ++i)
+      if (h->IsDone(static_cast<HintManager::Hint>(i)))
+        done.push_back(HintManager::HintName(static_cast<HintManager::Hint>(i)));
+    const HintManager::Hint shown = h->Shown();
+    return Json{{"shown", shown == HintManager::Hint::None ? Json(nullptr) : Json(HintManager::HintName(shown))},
+                {"done", std::move(done)}};
+  });
   Debug::RegisterDumpSection("sectorComplete", [] {
     SectorCompletePanel* p = SectorCompletePanel::Instance;
     if (!p) return Json(nullptr);
@@ -352,6 +381,7 @@ void BuildGuidance(MainScene& s) {
   // The sector manager hands its sectors to the list when a level is set up.
   if (auto* sectors = FindObjectOfType<SectorsManager>(true)) sectors->sectorsController = list;
   auto* tutorial = ManagerObject(s, "TutorialManager")->AddComponent<TutorialManager>();
+  BuildHints(s);
   RegisterGuidanceDump(tutorial, finder);
 }
 

@@ -10,7 +10,7 @@ std::vector<std::string> Build() {
       "HUD/Action", "HUD/Crosshair", "HUD/Icon",
       "HUD/Coins/Total", "HUD/Coins/Added", "HUD/Coins/Open",
       "HUD/Bag/Bar", "HUD/Bag/Count", "HUD/Bag/Tie", "HUD/Bag/UpgradeMark", "HUD/Bag/Upgrade",
-      "HUD/Bag/Icon",
+      "HUD/Bag/Icon", "HUD/Hint", "HUD/Hint/Text",
   };
   for (const char* tool : {"HUD/Tools/Hand", "HUD/Tools/Rake", "HUD/Tools/Blower"}) {
     p.push_back(tool);

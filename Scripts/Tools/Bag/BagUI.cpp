@@ -25,7 +25,8 @@ void BagUI::UpdateBagUI(int current, int max) {
   if (Slider* bar = progressBar.Get()) {
     bar->maxValue = static_cast<float>(max);
     bar->SetValue(static_cast<float>(current));
-    if (Text* t = _leafCount.Get()) t->text = std::to_string(current);
+    // The count with the capacity, so that a full bag reads as full at a glance.
+    if (Text* t = _leafCount.Get()) t->text = std::to_string(current) + "/" + std::to_string(max);
   }
   BagManager* bag = BagManager::Instance;
   if (GameObject* tie = tieBagButton.Get(); tie && bag && bag->isTieBagUnlocked)
