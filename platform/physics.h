@@ -168,6 +168,9 @@ namespace Physics {
 // nothing.
 bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance,
              LayerMask mask = LayerMask::All());
+// Whether a solid collider on the mask's layers overlaps the sphere (touching counts; trigger
+// colliders and character controllers never do). A radius of 0 asks about a single point.
+bool CheckSphere(Vec3 center, float radius, LayerMask mask = LayerMask::All());
 Vec3 Gravity();
 }  // namespace Physics
 

@@ -187,6 +187,12 @@ class Level:
         self.zones = []
         self.sector_data = []
         self.spawn = None
+        self.bounds = None     # the playable space: the ground's rectangle, floor to sky
+
+    def ground(self, name, cx, cz, w, d, color=GRASS):
+        """The level's ground; its rectangle is the space a leaf or the player may be in."""
+        self.bounds = {"min": r3([cx - w / 2, -3.0, cz - d / 2]), "max": r3([cx + w / 2, 40.0, cz + d / 2])}
+        return self.add(ground(name, cx, cz, w, d, color))
 
     def add(self, o, group=None):
         if group is None:
@@ -257,7 +263,8 @@ class Level:
     def json(self):
         desc = {"type": "LevelDescriptor", "sectors": self.sectors,
                 "stationaryVacuums": self.vacuums, "playerSpawnPoint": self.spawn,
-                "HeightForDrop": self.height, "trashCans": self.cans, "trashZones": self.zones}
+                "HeightForDrop": self.height, "trashCans": self.cans, "trashZones": self.zones,
+                "playableBounds": self.bounds}
         env = {"type": "Environment", "skyTop": [0.5, 0.66, 0.86], "skyHorizon": [0.96, 0.84, 0.66],
                "sunDirection": [0.45, -0.8, 0.35], "sunColor": [1.0, 0.9, 0.75],
                "ambient": [0.48, 0.42, 0.38]}
@@ -284,18 +291,20 @@ def level1():
     tutorial starts on the front lawn, closed in by the TutorialWall; the trash can stands by
     the driveway, just outside it."""
     L = Level(1, "Front yard", 2.0)
-    L.add(ground("Ground", 0, 2, 44, 44))
+    L.ground("Ground", 0, 2, 44, 44)
     L.add(visual("Street", [0, 0.01, -17], [60, 0.02, 7], ASPHALT))
     L.add(visual("Curb", [0, 0.08, -13.4], [44, 0.16, 0.3], STONE))
     L.add(strip("FrontPath", 0, -12, 0, 10.5, 1.6, PATH))
     L.add(strip("Driveway", 10, -13, 10, 9, 4.2, [0.45, 0.44, 0.43]))
     L.add(house("House", 0, 15, 18, 7))
-    L.add(visual("Garage", [10, 2.2, 14.5], [5.5, 4.4, 6], [0.8, 0.74, 0.64]))
+    L.add(solid("Garage", [10, 2.2, 14.5], [5.5, 4.4, 6], [0.8, 0.74, 0.64], "Wall"))
     L.add(visual("GarageDoor", [10, 1.5, 11.45], [4.4, 3.0, 0.05], [0.9, 0.88, 0.84]))
     # The fences around the yard (a gate gap at the front path is closed by the gate).
     for f in [fence("FenceFrontLeft", -14, -12.5, -1.2, -12.5), fence("FenceFrontRight", 1.2, -12.5, 13, -12.5),
               fence("Gate", -1.2, -12.5, 1.2, -12.5, 1.0, [0.8, 0.7, 0.55]),
-              fence("FenceLeft", -14, -12.5, -14, 11.5), fence("FenceRight", 13, -12.5, 13, 11.5)]:
+              fence("FenceLeft", -14, -12.5, -14, 11.5), fence("FenceRight", 13, -12.5, 13, 11.5),
+              # The back: from the side fences to the house and to the garage.
+              fence("FenceBackLeft", -14, 11.5, -9, 11.5), fence("FenceBackRight", 12.6, 11.5, 13, 11.5)]:
         L.add(f, "Fences")
     L.add(brick_wall("GatePostL", -1.3, -12.5, -1.3, -12.4, 1.4), "Fences")
     L.add(brick_wall("GatePostR", 1.3, -12.5, 1.3, -12.4, 1.4), "Fences")
@@ -344,7 +353,7 @@ def level2():
     """A larger back garden behind brick walls: a lawn, a vegetable patch, a stone patio, an
     orchard and a raised terrace reached by a ramp; two stationary vacuums and a trash zone."""
     L = Level(2, "Back garden", 3.0)
-    L.add(ground("Ground", 0, 0, 64, 54))
+    L.ground("Ground", 0, 0, 64, 54)
     L.add(brick_wall("WallSouth", -28, -23, 28, -23), "Walls")
     L.add(brick_wall("WallNorth", -28, 23, 28, 23), "Walls")
     L.add(brick_wall("WallWest", -28, -23, -28, 23), "Walls")
@@ -378,7 +387,11 @@ def level2():
     for i in range(8):
         L.add(bush("Hedge%d" % i, -26 + i * 3.0, -21.5, 1.3, [0.32, 0.42, 0.16]), "Bushes")
     L.add(bench("Bench", 14, 9.2, 180))
-    L.add(visual("Table", [18, 0.75, 6], [2.2, 0.08, 1.2], WOOD), "Patio")
+    L.add(obj("Table", [18, 0, 6], None, "Props",
+              [{"type": "BoxCollider", "center": [0, 0.4, 0], "size": [2.2, 0.8, 1.2]}],
+              [visual("Top", [0, 0.75, 0], [2.2, 0.08, 1.2], WOOD),
+               visual("LegL", [-0.95, 0.36, 0], [0.08, 0.72, 1.0], WOOD),
+               visual("LegR", [0.95, 0.36, 0], [0.08, 0.72, 1.0], WOOD)]), "Patio")
 
     L.sector("BackLawn", "Back lawn", -26, -21, -3, -1, 800, systems=2, palette="maple",
              rewards=[reward(0.5, "UnlockBagTie", 0, color=RED), reward(1.0, "Coins", 150)])
@@ -403,7 +416,7 @@ def level3():
     """The largest yard: a town park with a pond, a hill with two ramps, a maple grove, a
     playground and long paths; seven sectors with 12,600 leaves."""
     L = Level(3, "Park", 3.0)
-    L.add(ground("Ground", 0, 0, 96, 86))
+    L.ground("Ground", 0, 0, 96, 86)
     for f in [fence("FenceSouthL", -44, -39, -3, -39, 1.3, [0.25, 0.25, 0.27]),
               fence("FenceSouthR", 3, -39, 44, -39, 1.3, [0.25, 0.25, 0.27]),
               fence("GateSouth", -3, -39, 3, -39, 1.0, [0.25, 0.25, 0.27]),
@@ -421,7 +434,7 @@ def level3():
     dy = 1.0 - 0.25 * math.cos(math.radians(angle))
     L.add(obj("RampSouth", [-26, dy, 14], [-angle, 0, 0], "Ground",
               [{"type": "BoxCollider", "size": r3([6, 0.5, ramp_len])}, shape("box", [6, 0.5, ramp_len], GRASS_DARK)]))
-    L.add(obj("RampEast", [-14, dy, 24], [0, 90, angle], "Ground",
+    L.add(obj("RampEast", [-14, dy, 24], [-angle, -90, 0], "Ground",
               [{"type": "BoxCollider", "size": r3([6, 0.5, ramp_len])}, shape("box", [6, 0.5, ramp_len], GRASS_DARK)]))
     L.add(strip("PathMain", 0, -38, 0, 36, 2.4, PATH))
     L.add(strip("PathCross", -42, 0, 42, 0, 2.0, PATH))
@@ -430,7 +443,7 @@ def level3():
     # The playground.
     L.add(visual("Sandbox", [24, 0.05, -22], [8, 0.1, 6], [0.88, 0.8, 0.55]), "Playground")
     L.add(solid("SlideTower", [20, 1.0, -16], [1.6, 2.0, 1.6], [0.85, 0.3, 0.2], "Props"), "Playground")
-    L.add(visual("Slide", [20, 1.0, -13.6], [0.9, 0.1, 3.4], [0.95, 0.8, 0.2], rot=[-30, 0, 0]), "Playground")
+    L.add(solid("Slide", [20, 1.0, -13.6], [0.9, 0.1, 3.4], [0.95, 0.8, 0.2], "Props", rot=[-30, 0, 0]), "Playground")
     L.add(solid("SwingFrame", [30, 1.4, -16], [4, 0.15, 0.15], [0.3, 0.3, 0.35], "Props"), "Playground")
     for i, (x, z) in enumerate([(-8, -30), (8, -30), (-8, -8), (8, -8), (-6, 14), (6, 20)]):
         L.add(bench("Bench%d" % i, x, z, 90 if x < 0 else -90), "Benches")
@@ -446,7 +459,7 @@ def level3():
     for i in range(10):
         L.add(bush("Bush%d" % i, 38 - i * 2.2, 37, 1.4, [0.34, 0.4, 0.16]), "Bushes")
 
-    L.sector("Entrance", "Park entrance", -2.2, -38, 2.2, 36, 1200, systems=2, palette="mixed",
+    L.sector("Entrance", "Park entrance", -2.2, -38, 2.2, 29.5, 1200, systems=2, palette="mixed",
              rewards=[reward(0.5, "Coins", 150), reward(1.0, "Coins", 300)])
     L.sector("MapleGrove", "Maple grove", -42, -37, -6, -2, 2400, systems=3, palette="maple",
              rewards=[reward(0.5, "LeafPriceBonus", 0.5, color=GREEN), reward(1.0, "Coins", 400)])

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Scripts/GameLayers.h"
+#include "Scripts/LeafPhysics/LeafPlacement.h"
+#include "Scripts/Levels/LevelDescriptor.h"
 #include "platform/random.h"
 
 namespace ms {
@@ -38,9 +41,17 @@ void LeafCustomPhysics::Step(float dt) {
   ps->GetParticles(particles.data(), static_cast<int>(n));
 
   const Vec3 up = math::kUp;
+  const LevelDescriptor* level = LevelDescriptor::Current;
   for (size_t i = first; i < n; ++i) {
     Particle& p = particles[i];
     if (!Moving(p)) continue;
+    // A leaf blown off the level (past its edge, or through to below its ground) is put back
+    // on the ground of its own sector, so that no leaf is ever lost. Until free ground is
+    // found it keeps moving and is tried again next frame.
+    if (level && !level->InPlayableBounds(p.position)) {
+      leaves::PutBackOnGround(*ps, p, LayerMask::Of(GameLayer::Ground), groundLayer);
+      continue;
+    }
     const Vec3 v = p.velocity;
     float vy = v.y - gravity * dt;
     const float k = math::Clamp01(1.f - drag * dt);

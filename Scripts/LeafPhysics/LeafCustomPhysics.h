@@ -2,6 +2,8 @@
 // Moves the leaves of one leaf system that tools have set in motion: gravity, horizontal
 // drag, bounces off walls and landing on the ground. Leaves at rest or taken by a tool cost a
 // colour test and a velocity read; only moving leaves cast rays (two at most each frame).
+// A moving leaf outside the level's playable bounds is put back on the ground (the "Ground"
+// layer) of its system's area, where no solid of groundLayer covers it.
 #include <vector>
 
 #include "platform/particles.h"

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Scripts/LeafPhysics/LeafPlacement.h"
+#include "Scripts/Levels/LevelDescriptor.h"
 #include "platform/random.h"
 
 namespace ms {
@@ -38,16 +40,25 @@ void LeafDropper::DropLeavesToGround(ParticleSystem* leafSystem, float hight) {
   const int n = leafSystem->GetParticles(_buffer.data(), static_cast<int>(cap));
   if (n == 0) return;
   const Vec3 down = -math::kUp;
+  const LevelDescriptor* level = LevelDescriptor::Current;
   for (int i = 0; i < n; ++i) {
     Particle& p = _buffer[static_cast<size_t>(i)];
     RaycastHit hit;
     if (!Physics::Raycast(p.position + math::kUp * raycastTemp, down, hit, 2 * raycastTemp,
-                          groundLayer))
+                          groundLayer)) {
+      // A leaf restored from off the level (a record kept while it fell) comes back.
+      if (level && !level->InPlayableBounds(p.position))
+        leaves::PutBackOnGround(*leafSystem, p, groundLayer, solidLayer);
       continue;
+    }
     const float r = Random::Range(0.01f, 0.02f);
     p.position = hit.point + hit.normal * r;
     const Quat surface = math::FromToRotation(math::kUp, hit.normal);
     p.rotation3D = math::EulerAngles(surface * math::Euler(p.rotation3D));
+    // A leaf that came down inside or under a solid (a tree, a bench, a building) could never
+    // be reached: it goes to a free spot of its own area instead.
+    if (solidLayer.bits != 0 && leaves::Covered(p.position, solidLayer))
+      leaves::PutBackOnGround(*leafSystem, p, groundLayer, solidLayer);
   }
   leafSystem->SetParticles(_buffer.data(), n);
 }

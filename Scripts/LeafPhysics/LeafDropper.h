@@ -4,6 +4,8 @@
 // the surface under it, tilted to the surface, keeping its own spin.
 //
 // The settling height h: each leaf looks for ground with a ray from h above it to h below it.
+// A leaf that would lie inside or under a solid on `solidLayer` is put on free ground of its
+// own system's area instead.
 #include <vector>
 
 #include "platform/particles.h"
@@ -19,6 +21,7 @@ class LeafDropper : public Component {
   float raycastBase = 2;        // used when a level gives no drop height (0)
   float raycastFromData = 0.2f;  // used for a level restored from the save record
   LayerMask groundLayer = LayerMask::All();
+  LayerMask solidLayer = LayerMask::None();  // none: no leaf is moved off a solid
   std::vector<Ref<ParticleSystem>> leafsSystem;
   float raycastTemp = 0;
 

@@ -45,6 +45,15 @@ void RegisterFlowContentTypes() {
   RegisterComponentType("LevelDescriptor", [](GameObject& o, const JsonReader& j, TemplateContext& ctx) {
     auto* d = o.AddComponent<LevelDescriptor>();
     d->HeightForDrop = NonNegative(j, "HeightForDrop", 0);
+    if (j.Has("playableBounds")) {
+      const JsonReader b = j["playableBounds"];
+      d->playableMin = b["min"].Vector3();
+      d->playableMax = b["max"].Vector3();
+      if (!(d->playableMin.x < d->playableMax.x && d->playableMin.y < d->playableMax.y &&
+            d->playableMin.z < d->playableMax.z))
+        b.Fail("expected \"min\" below \"max\" on every axis");
+      d->hasPlayableBounds = true;
+    }
     auto sectors = PathList(j["sectors"]);
     if (sectors.empty()) j["sectors"].Fail("expected at least one sector");
     for (const auto& p : sectors)

@@ -5,6 +5,7 @@
 // It also lists the level's trash cans and trash zones for the state dump.
 #include <vector>
 
+#include "platform/math.h"
 #include "platform/scene.h"
 
 namespace ms {
@@ -20,6 +21,16 @@ class LevelDescriptor : public Component {
   std::vector<Ref<StationaryVacuum>> stationaryVacuums;
   Ref<Transform> playerSpawnPoint;
   float HeightForDrop = 0;  // 0: the leaf dropper's base height
+
+  // The space a leaf or the player may be in (world space). A leaf outside it, or a player
+  // below its floor, has fallen off the level and is put back. Unset: no such check.
+  bool hasPlayableBounds = false;
+  Vec3 playableMin{0}, playableMax{0};
+  bool InPlayableBounds(Vec3 p) const {
+    return !hasPlayableBounds || (p.x >= playableMin.x && p.y >= playableMin.y && p.z >= playableMin.z &&
+                                  p.x <= playableMax.x && p.y <= playableMax.y && p.z <= playableMax.z);
+  }
+  bool BelowFloor(Vec3 p) const { return hasPlayableBounds && p.y < playableMin.y; }
 
   // Not read by the game's rules: where the level's trash cans and trash zones stand.
   std::vector<Ref<Transform>> trashCans;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Scripts/Audio/AudioManager.h"
+#include "Scripts/Levels/LevelDescriptor.h"
 #include "Scripts/Player/Vector3Extensions.h"
 
 namespace ms {
@@ -53,6 +54,13 @@ void PlayerController::OnUpdate() {
   if (cc) cc->Move(movement * dt);
   playerVelocity.y += gravity * dt;
   if (cc) cc->Move(playerVelocity * dt);
+  // Fallen through or off the level: back to the spawn point, standing still.
+  if (const LevelDescriptor* level = LevelDescriptor::Current; level && level->BelowFloor(body.Position())) {
+    if (const Transform* spawn = level->playerSpawnPoint.Get()) {
+      playerVelocity = Vec3(0);
+      Place(spawn->Position(), spawn->EulerAngles().y, 0);
+    }
+  }
 
   // Look: per-frame amounts, not scaled by the frame time.
   if (_canTutorRot) {

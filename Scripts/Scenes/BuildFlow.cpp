@@ -5,6 +5,7 @@
 
 #include "Scripts/GameController.h"
 #include "Scripts/Sectors/LeafParticles.h"
+#include "Scripts/GameLayers.h"
 #include "Scripts/LeafPhysics/LeafDropper.h"
 #include "Scripts/Levels/LevelCompleteUI.h"
 #include "Scripts/Levels/LevelDescriptor.h"
@@ -191,6 +192,7 @@ void BuildFlow(MainScene& s) {
   auto* sectors = ManagerObject(s, "SectorsManager")->AddComponent<SectorsManager>();
   auto* dropper = ManagerObject(s, "LeafDropper")->AddComponent<LeafDropper>();
   dropper->groundLayer = Layers::GetMask({"Ground"});
+  dropper->solidLayer = SolidLayers();
   auto* rewards = ManagerObject(s, "RewardManager")->AddComponent<RewardManager>();
   rewards->allGameSectors = SectorData::LoadAll();
 

@@ -172,6 +172,9 @@ namespace Physics {
 bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, LayerMask mask) {
   return CurrentPhysics().Raycast(origin, direction, hit, maxDistance, mask);
 }
+bool CheckSphere(Vec3 center, float radius, LayerMask mask) {
+  return CurrentPhysics().CheckSphere(center, radius, mask);
+}
 Vec3 Gravity() { return Vec3(0, -9.81f, 0); }
 }  // namespace Physics
 

@@ -1006,6 +1006,49 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float m
   return true;
 }
 
+namespace {
+// Solid colliders on a mask's layers touching a probe shape.
+struct OverlapContacts : btCollisionWorld::ContactResultCallback {
+  explicit OverlapContacts(std::uint32_t mask) : mask_(mask) {
+    m_collisionFilterGroup = -1;
+    m_collisionFilterMask = static_cast<int>(mask);
+  }
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    if (found) return false;
+    if ((static_cast<std::uint32_t>(proxy->m_collisionFilterGroup) & mask_) == 0) return false;
+    // Triggers and controller sensors have no contact response.
+    return static_cast<const btCollisionObject*>(proxy->m_clientObject)->hasContactResponse();
+  }
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                           const btCollisionObjectWrapper* w1, int, int) override {
+    if (cp.getDistance() > 0) return 0;
+    for (const btCollisionObjectWrapper* w : {w0, w1}) {
+      Collider::Impl* c = ColliderOfWrapper(w);
+      // A body's children may lie on other layers than the body's union.
+      if (c && c->mode != Mode::Trigger && (LayerBit(c->layer) & static_cast<int>(mask_)) != 0) found = true;
+    }
+    return 0;
+  }
+  std::uint32_t mask_;
+  bool found = false;
+};
+}  // namespace
+
+bool PhysicsWorld::CheckSphere(Vec3 center, float radius, LayerMask mask) {
+  if (mask.bits == 0 || !std::isfinite(center.x) || !std::isfinite(center.y) || !std::isfinite(center.z) ||
+      !std::isfinite(radius))
+    return false;
+  Sync(false);
+  // Bullet's sphere is all margin: a tiny one stands for a point.
+  btSphereShape sphere(std::max(radius, 1e-4f));
+  btCollisionObject probe;
+  probe.setCollisionShape(&sphere);
+  probe.setWorldTransform(btTransform(btMatrix3x3::getIdentity(), ToBt(center)));
+  OverlapContacts cb(mask.bits);
+  s_->world.contactTest(&probe, cb);
+  return cb.found;
+}
+
 btDiscreteDynamicsWorld& PhysicsWorld::Bullet() { return s_->world; }
 
 }  // namespace ms::engine

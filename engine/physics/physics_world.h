@@ -42,6 +42,8 @@ class PhysicsWorld : public Service {
 
   // See Physics::Raycast in platform/physics.h.
   bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, LayerMask mask);
+  // See Physics::CheckSphere in platform/physics.h.
+  bool CheckSphere(Vec3 center, float radius, LayerMask mask);
   // Ray casts asked for so far (for benchmarks that report rays per leaf).
   std::uint64_t RayCount() const { return rayCount_; }
 

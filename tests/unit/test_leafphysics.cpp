@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 
+#include "Scripts/LeafPhysics/LeafPlacement.h"
 #include "flow_fixture.h"
 
 namespace {
@@ -119,6 +121,81 @@ TEST(LeafDropper, UnsetAndEmptySystemsAreLeftAlone) {
   EXPECT_EQ(f.ps->ParticleCount(), 0);
 }
 
+// The system's own area for the cases that put leaves back: 4 x 4 around the origin, 0.1 up.
+void GiveArea(Field& f) {
+  f.ps->GetTransform().SetLocalPosition(Vec3(0, 0.1f, 0));
+  f.ps->shape.boxSize = Vec3(4, 0, 4);
+}
+bool InArea(const Particle& p) {
+  return std::fabs(p.position.x) <= 2.f + 1e-4f && std::fabs(p.position.z) <= 2.f + 1e-4f;
+}
+bool OnGround(const Particle& p) { return p.position.y >= 0.01f - 1e-5f && p.position.y <= 0.02f + 1e-5f; }
+
+// A level's playable space: 40 x 40 from 3 below the ground to 40 above.
+ms::LevelDescriptor* PlayableLevel() {
+  auto* d = ms::CreateObject("Level")->AddComponent<ms::LevelDescriptor>();
+  d->hasPlayableBounds = true;
+  d->playableMin = Vec3(-20, -3, -20);
+  d->playableMax = Vec3(20, 40, 20);
+  return d;
+}
+
+TEST(LeafDropper, ALeafInsideOrUnderASolidGoesToFreeGroundOfItsOwnArea) {
+  Field f;
+  GiveArea(f);
+  // A bench over the west part of the area, a roof over the east edge.
+  auto* bench = ms::CreateObject("Bench");
+  bench->SetLayer(ms::GameLayer::Props);
+  bench->GetTransform().SetLocalPosition(Vec3(-1.25f, 0.45f, 0));
+  bench->AddComponent<ms::BoxCollider>()->size = Vec3(1.5f, 0.9f, 4);
+  auto* roof = ms::CreateObject("Roof");
+  roof->SetLayer(ms::GameLayer::Wall);
+  roof->GetTransform().SetLocalPosition(Vec3(1.75f, 3, 0));
+  roof->AddComponent<ms::BoxCollider>()->size = Vec3(0.5f, 0.2f, 4);
+  f.Frames(1);
+  struct Case {
+    const char* name;
+    ms::LayerMask solids;
+    bool moved;
+  };
+  const Case cases[] = {{"with the solid layers", ms::SolidLayers(), true},
+                        {"without solid layers the spot under the ray stays", ms::LayerMask::None(), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* dropper = ms::CreateObject("Dropper")->AddComponent<ms::LeafDropper>();
+    dropper->groundLayer = ms::Layers::GetMask({"Ground"});
+    dropper->solidLayer = c.solids;
+    f.Put({Leaf(Vec3(-1, 0.1f, 1)), Leaf(Vec3(1.75f, 0.1f, -1)), Leaf(Vec3(0.5f, 0.1f, 0))});
+    dropper->DropLeavesToGround(f.ps, 2);
+    const auto got = f.Get();
+    ASSERT_EQ(got.size(), 3u) << "no leaf is lost";
+    for (const Particle& p : got) {
+      EXPECT_TRUE(OnGround(p));
+      EXPECT_TRUE(InArea(p));
+    }
+    EXPECT_EQ(ms::leaves::Covered(got[0].position, ms::SolidLayers()), !c.moved) << "the leaf in the bench";
+    EXPECT_EQ(ms::leaves::Covered(got[1].position, ms::SolidLayers()), !c.moved) << "the leaf under the roof";
+    EXPECT_NEAR(got[2].position.x, 0.5f, 1e-5f) << "a free leaf stays where it fell";
+    ms::Destroy(&dropper->Object());
+  }
+}
+
+TEST(LeafDropper, ARestoredLeafFarBelowTheLevelComesBackOntoItsArea) {
+  Field f;
+  GiveArea(f);
+  PlayableLevel();
+  auto* dropper = ms::CreateObject("Dropper")->AddComponent<ms::LeafDropper>();
+  dropper->groundLayer = ms::Layers::GetMask({"Ground"});
+  // A record kept while a leaf fell: far below the ground, at rest in the record.
+  f.Put({Leaf(Vec3(30, -1400, 5)), Leaf(Vec3(0, 0.1f, 0))});
+  dropper->DropLeavesToGround(f.ps, dropper->raycastFromData);
+  const auto got = f.Get();
+  for (const Particle& p : got) {
+    EXPECT_TRUE(OnGround(p)) << p.position.y;
+    EXPECT_TRUE(InArea(p));
+  }
+}
+
 // The physics of one leaf for one step of 1/30 s.
 struct PhysicsCase {
   Field field;
@@ -199,6 +276,30 @@ TEST(LeafPhysics, AWallMirrorsTheLeafKeepingFortyPercentAndThirtyPercentOfARise)
     EXPECT_NEAR(p.velocity.x, -2.f * kKeep * 0.4f, 1e-5f);
     EXPECT_NEAR(p.velocity.z, 1.f * kKeep * 0.4f, 1e-5f);
     EXPECT_NEAR(p.velocity.y, k.expectVy, 1e-5f);
+  }
+}
+
+TEST(LeafPhysics, ALeafBlownOffTheLevelIsPutBackOnTheGroundOfItsArea) {
+  struct Case {
+    const char* name;
+    Particle leaf;
+  };
+  const Case cases[] = {
+      {"past the edge of the playable space", Leaf(Vec3(21, 0.5f, 0), Vec3(6, 1, 0))},
+      {"fallen below the floor", Leaf(Vec3(3, -3.5f, 25), Vec3(0, -40, 2))},
+      {"blown high above it", Leaf(Vec3(0, 41, 0), Vec3(0, 5, 0))},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    PhysicsCase c;
+    GiveArea(c.field);
+    ms::LevelDescriptor* level = PlayableLevel();
+    const Particle p = c.StepOne(k.leaf);
+    EXPECT_TRUE(InArea(p)) << p.position.x << ", " << p.position.z;
+    EXPECT_TRUE(OnGround(p)) << p.position.y;
+    EXPECT_EQ(p.velocity, Vec3(0)) << "at rest";
+    EXPECT_EQ(p.startColor, k.leaf.startColor) << "still a lying leaf";
+    ms::Destroy(&level->Object());
   }
 }
 

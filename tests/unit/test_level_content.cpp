@@ -3,9 +3,12 @@
 // file and the JSON path.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <map>
 #include <set>
 
+#include "Scripts/LeafPhysics/LeafPlacement.h"
 #include "Scripts/Sectors/Sectors/SectorData.h"
 #include "app/app.h"
 #include "flow_fixture.h"
@@ -43,6 +46,147 @@ int Leaves(const ms::LevelDescriptor& d) {
   for (auto& s : d.sectors)
     for (auto& p : s->GetParticles()) n += p->emitOnPlay;
   return n;
+}
+
+
+// A grid over a level's playable bounds: the top solid surface of every cell, where the
+// player's capsule stands free, and which cells a walk from the spawn point reaches. A cell
+// at the border of the bounds or next to a cell with no ground under it, once reached, is a
+// way off the level.
+struct WalkMap {
+  float cell = 0.5f;
+  int nx = 0, nz = 0;
+  float x0 = 0, z0 = 0;
+  std::vector<float> top;            // NaN: no ground
+  std::vector<std::uint8_t> stands;  // the capsule fits standing there
+  std::vector<std::uint8_t> reached;
+  std::vector<std::string> exits;    // where a walk leaves the level
+
+  int At(int i, int k) const { return k * nx + i; }
+  ms::Vec3 Point(int i, int k) const { return {x0 + (i + 0.5f) * cell, top[At(i, k)], z0 + (k + 0.5f) * cell}; }
+};
+
+// The player's capsule: its radius, height and the ledge it steps up.
+struct Capsule {
+  float radius, height, step;
+};
+
+WalkMap Walk(const ms::LevelDescriptor& d, Capsule body, ms::LayerMask solids) {
+  WalkMap m;
+  m.x0 = d.playableMin.x;
+  m.z0 = d.playableMin.z;
+  m.nx = static_cast<int>((d.playableMax.x - d.playableMin.x) / m.cell);
+  m.nz = static_cast<int>((d.playableMax.z - d.playableMin.z) / m.cell);
+  const size_t n = static_cast<size_t>(m.nx) * static_cast<size_t>(m.nz);
+  m.top.assign(n, NAN);
+  m.stands.assign(n, 0);
+  m.reached.assign(n, 0);
+  const float sky = d.playableMax.y, depth = d.playableMax.y - d.playableMin.y;
+  const float minUp = std::cos(46.f * ms::math::kPi / 180.f);  // the controller climbs 45°
+  const float r = body.radius - 0.02f;
+  for (int k = 0; k < m.nz; ++k)
+    for (int i = 0; i < m.nx; ++i) {
+      ms::RaycastHit hit;
+      const ms::Vec3 from(m.x0 + (i + 0.5f) * m.cell, sky, m.z0 + (k + 0.5f) * m.cell);
+      if (!ms::Physics::Raycast(from, {0, -1, 0}, hit, depth, solids)) continue;
+      m.top[m.At(i, k)] = hit.point.y;
+      if (hit.normal.y < minUp) continue;
+      const ms::Vec3 feet = hit.point;
+      m.stands[m.At(i, k)] =
+          !ms::Physics::CheckSphere(feet + ms::Vec3(0, body.step + body.radius, 0), r, solids) &&
+          !ms::Physics::CheckSphere(feet + ms::Vec3(0, body.height - body.radius, 0), r, solids);
+    }
+  const ms::Transform* spawn = d.playerSpawnPoint.Get();
+  if (!spawn) return m;
+  const int si = static_cast<int>((spawn->Position().x - m.x0) / m.cell);
+  const int sk = static_cast<int>((spawn->Position().z - m.z0) / m.cell);
+  if (si < 0 || sk < 0 || si >= m.nx || sk >= m.nz || !m.stands[m.At(si, sk)]) {
+    m.exits.push_back("the spawn point has no room to stand");
+    return m;
+  }
+  std::vector<std::pair<int, int>> open{{si, sk}};
+  m.reached[m.At(si, sk)] = 1;
+  const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+  while (!open.empty()) {
+    auto [i, k] = open.back();
+    open.pop_back();
+    for (auto& s : steps) {
+      const int a = i + s[0], b = k + s[1];
+      if (a < 0 || b < 0 || a >= m.nx || b >= m.nz || std::isnan(m.top[m.At(a, b)])) {
+        if (m.exits.size() < 5) m.exits.push_back("at x " + std::to_string(m.Point(i, k).x) + ", z " +
+                                                  std::to_string(m.Point(i, k).z));
+        continue;
+      }
+      const int c = m.At(a, b);
+      if (m.reached[c] || !m.stands[c]) continue;
+      // A ledge, a step down or the rise of a ramp over one cell.
+      if (std::fabs(m.top[c] - m.top[m.At(i, k)]) > body.step + 0.05f) continue;
+      m.reached[c] = 1;
+      open.push_back({a, b});
+    }
+  }
+  return m;
+}
+
+// Whether a leaf can slide along the ground from the spawn point to the edge of the level: a
+// fill over a fine grid that passes from a cell to the next unless a solid stops a ray at a
+// sliding leaf's height (as the leaf physics' wall check does).
+std::vector<std::string> LeafExits(const ms::LevelDescriptor& d, ms::LayerMask walls) {
+  const float cell = 0.2f;
+  const int nx = static_cast<int>((d.playableMax.x - d.playableMin.x) / cell);
+  const int nz = static_cast<int>((d.playableMax.z - d.playableMin.z) / cell);
+  const float sky = d.playableMax.y, depth = d.playableMax.y - d.playableMin.y;
+  std::vector<float> top(static_cast<size_t>(nx) * static_cast<size_t>(nz), INFINITY);  // INF: not looked at yet
+  auto surface = [&](int i, int k) {
+    float& t = top[static_cast<size_t>(k) * nx + i];
+    if (std::isinf(t)) {
+      ms::RaycastHit hit;
+      const ms::Vec3 from(d.playableMin.x + (i + 0.5f) * cell, sky, d.playableMin.z + (k + 0.5f) * cell);
+      t = ms::Physics::Raycast(from, {0, -1, 0}, hit, depth, walls) ? hit.point.y : NAN;
+    }
+    return t;
+  };
+  std::vector<std::uint8_t> reached(top.size(), 0);
+  std::vector<std::string> exits;
+  const ms::Vec3 sp = d.playerSpawnPoint->Position();
+  const int si = static_cast<int>((sp.x - d.playableMin.x) / cell), sk = static_cast<int>((sp.z - d.playableMin.z) / cell);
+  std::vector<std::pair<int, int>> open{{si, sk}};
+  reached[static_cast<size_t>(sk) * nx + si] = 1;
+  const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+  while (!open.empty() && exits.size() < 5) {
+    auto [i, k] = open.back();
+    open.pop_back();
+    const ms::Vec3 from(d.playableMin.x + (i + 0.5f) * cell, surface(i, k) + 0.1f, d.playableMin.z + (k + 0.5f) * cell);
+    for (auto& s : steps) {
+      const int a = i + s[0], b = k + s[1];
+      if (a < 0 || b < 0 || a >= nx || b >= nz || std::isnan(surface(a, b))) {
+        exits.push_back("at x " + std::to_string(from.x) + ", z " + std::to_string(from.z));
+        continue;
+      }
+      const size_t c = static_cast<size_t>(b) * nx + a;
+      if (reached[c]) continue;
+      ms::RaycastHit hit;
+      if (ms::Physics::Raycast(from, ms::Vec3(s[0], 0, s[1]), hit, cell, walls)) continue;
+      reached[c] = 1;
+      open.push_back({a, b});
+    }
+  }
+  return exits;
+}
+
+// The level's leaves settled as the game settles a fresh level.
+std::vector<ms::Ref<ms::ParticleSystem>> SettleFresh(Loaded& l) {
+  auto* dropper = ms::CreateObject("Dropper")->AddComponent<ms::LeafDropper>();
+  dropper->groundLayer = ms::Layers::GetMask({"Ground"});
+  dropper->solidLayer = ms::SolidLayers();
+  l.world->RunFrame(1.f / 30.f);  // the systems emit their leaves
+  std::vector<ms::Ref<ms::ParticleSystem>> all;
+  for (auto& s : l.desc->sectors)
+    for (auto& p : s->GetParticles()) {
+      dropper->DropLeavesToGround(p.Get(), l.desc->HeightForDrop);
+      all.push_back(p);
+    }
+  return all;
 }
 
 TEST(LevelContent, TheThreeLevelsHoldWhatTheyPromise) {
@@ -160,6 +304,60 @@ TEST(LevelContent, EveryLeafOfEveryLevelSettlesOntoASurface) {
         EXPECT_EQ(moved, static_cast<int>(after.size())) << p->Object().Path();
         p->SetParticles(before, static_cast<int>(before.size()));
       }
+    }
+  }
+}
+
+// Every level is closed all round, for the player and for a sliding leaf; after settling no
+// leaf lies inside or under a solid, and every leaf lies within the starting pick-up radius
+// of ground the player can walk to from the spawn point.
+TEST(LevelContent, EveryLevelIsClosedAndEveryLeafCanBeReached) {
+  for (int n = 1; n <= 3; ++n) {
+    SCOPED_TRACE("Level_" + std::to_string(n));
+    Loaded l = LoadLevel(n);
+    ASSERT_NE(l.desc, nullptr);
+    ASSERT_TRUE(l.desc->hasPlayableBounds);
+    const float reach = static_cast<float>(
+        ms::Resources::LoadJson("Data/Tools/Hand")["radius"]["tiers"][0]["value"].get<double>());
+    ms::CharacterController* probe = ms::CreateObject("Probe")->AddComponent<ms::CharacterController>();
+    const Capsule body{probe->radius, probe->height, probe->stepOffset};
+    ms::Destroy(&probe->Object());
+    const auto systems = SettleFresh(l);
+
+    const WalkMap walk = Walk(*l.desc, body, ms::SolidLayers());
+    EXPECT_TRUE(walk.exits.empty()) << "the player walks off the level " << walk.exits.front();
+    const auto leafExits = LeafExits(*l.desc, ms::Layers::GetMask({"Ground", "Wall", "Props"}));
+    EXPECT_TRUE(leafExits.empty()) << "a sliding leaf leaves the level " << leafExits.front();
+
+    const int span = static_cast<int>(std::ceil(reach / walk.cell)) + 1;
+    for (auto& sys : systems) {
+      int inside = 0, unreachable = 0;
+      std::string first;
+      auto note = [&](const char* what, const ms::Vec3& at) {
+        char line[120];
+        std::snprintf(line, sizeof line, "%s at (%.2f, %.2f, %.2f)", what, at.x, at.y, at.z);
+        if (first.empty()) first = line;
+      };
+      for (const ms::Particle& p : sys->Live()) {
+        EXPECT_TRUE(l.desc->InPlayableBounds(p.position));
+        if (ms::Physics::CheckSphere(p.position, 0.004f, ms::SolidLayers()) ||
+            ms::leaves::Covered(p.position, ms::SolidLayers())) {
+          ++inside;
+          note("inside or under a solid", p.position);
+        }
+        const int ci = static_cast<int>((p.position.x - walk.x0) / walk.cell);
+        const int ck = static_cast<int>((p.position.z - walk.z0) / walk.cell);
+        bool near = false;
+        for (int k = std::max(ck - span, 0); k <= std::min(ck + span, walk.nz - 1) && !near; ++k)
+          for (int i = std::max(ci - span, 0); i <= std::min(ci + span, walk.nx - 1) && !near; ++i)
+            near = walk.reached[walk.At(i, k)] && ms::math::Magnitude(walk.Point(i, k) - p.position) <= reach;
+        if (!near) {
+          ++unreachable;
+          note("out of reach", p.position);
+        }
+      }
+      EXPECT_EQ(inside, 0) << sys->Object().Path() << ": " << first;
+      EXPECT_EQ(unreachable, 0) << sys->Object().Path() << ": " << first;
     }
   }
 }

@@ -260,6 +260,53 @@ TEST_F(PhysicsTest, RaycastNamesTheChildColliderOfABody) {
   EXPECT_NEAR(hit.distance, 6.5f, 1e-3f);
 }
 
+TEST_F(PhysicsTest, CheckSphereFindsSolidCollidersOnTheMaskOnly) {
+  Ground();                                                 // top at y = 0
+  Box("Wall", {5, 1, 0}, {1, 2, 4}, kBag);                  // x 4.5..5.5
+  GameObject* tilted = Box("Ramp", {-5, 0.5f, 0}, {2, 0.2f, 4});
+  tilted->GetTransform().SetRotation(math::Euler(0, 0, 45));
+  Zone({0, 1, 5}, {2, 2, 2});                               // a trigger
+  Player({0, 0, -5});                                       // a controller
+  GameObject* body = Bag({0, 3, 10}, true);                 // a body's child collider
+  (void)body;
+  GameObject* trunk = CreateObject("Trunk");
+  trunk->GetTransform().SetPosition({8, 0, 8});
+  auto* cap = trunk->AddComponent<CapsuleCollider>();
+  cap->radius = 0.25f;
+  cap->height = 3;
+  cap->center = {0, 1.5f, 0};
+
+  struct Case {
+    const char* what;
+    Vec3 at;
+    float radius;
+    LayerMask mask;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"a point inside the ground", {0, -0.2f, 0}, 0, LayerMask::All(), true},
+      {"a leaf resting 1 cm above the ground", {0, 0.01f, 0}, 0.005f, LayerMask::All(), false},
+      {"a sphere reaching into the ground", {0, 0.01f, 0}, 0.02f, LayerMask::All(), true},
+      {"inside the wall", {5, 1, 0}, 0, LayerMask::All(), true},
+      {"the wall off the mask", {5, 1, 0}, 0, LayerMask::Of(kGround), false},
+      {"beside the wall", {4.4f, 1, 0}, 0.05f, LayerMask::All(), false},
+      {"inside a rotated box", {-5, 0.5f, 0}, 0, LayerMask::All(), true},
+      {"where the box would be unrotated", {-5.9f, 0.55f, 0}, 0, LayerMask::All(), false},
+      {"inside a capsule", {8, 0.1f, 8}, 0, LayerMask::All(), true},
+      {"next to the capsule", {8.3f, 0.1f, 8}, 0, LayerMask::All(), false},
+      {"inside a trigger volume", {0, 1, 5}, 0, LayerMask::All(), false},
+      {"inside the controller's capsule", {0, 0.9f, -5}, 0, LayerMask::All(), false},
+      {"inside a body's collider", {0, 3, 10}, 0, LayerMask::All(), true},
+      {"the body's layer off the mask", {0, 3, 10}, 0, LayerMask::Of(kGround), false},
+      {"an empty mask", {0, -0.2f, 0}, 0, LayerMask::None(), false},
+      {"not a number", {NAN, 0, 0}, 0, LayerMask::All(), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Physics::CheckSphere(c.at, c.radius, c.mask), c.expected) << c.what;
+  // Moving a collider moves what the query finds.
+  trunk->GetTransform().SetPosition({8.3f, 0, 8});
+  EXPECT_TRUE(Physics::CheckSphere({8.3f, 0.1f, 8}, 0, LayerMask::All()));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Triggers
 
