@@ -20,6 +20,19 @@ const char* const kAxisNames[4] = {"Horizontal", "Vertical", "Look X", "Look Y"}
 
 namespace {
 
+// What a key or controller button asks for, as the window's keyboard and controllers raise
+// it: 1-3 a tool slot, the shoulders a step to the next or previous tool, Esc and Start the
+// menu.
+bool KeyEvent(const std::string& key, engine::InputEvent& out) {
+  using engine::InputEventKind;
+  if (key == "1" || key == "2" || key == "3") out = {InputEventKind::ToolSlot, key[0] - '1', Vec2(0)};
+  else if (key == "RightShoulder") out = {InputEventKind::ToolStep, 1, Vec2(0)};
+  else if (key == "LeftShoulder") out = {InputEventKind::ToolStep, -1, Vec2(0)};
+  else if (key == "Escape" || key == "Start") out = {InputEventKind::Menu, 0, Vec2(0)};
+  else return false;
+  return true;
+}
+
 struct Token {
   size_t begin, end;
 };
@@ -187,6 +200,16 @@ bool ParseLine(const std::string& line, Command& cmd, std::string& why) {
   if (word == "press") return noArgs(Command::Kind::Press);
   if (word == "release") return noArgs(Command::Kind::Release);
   if (word == "tap") return noArgs(Command::Kind::Tap);
+  if (word == "key") {
+    cmd.kind = Command::Kind::Key;
+    engine::InputEvent unused;
+    if (nargs != 1 || !KeyEvent(arg(0), unused)) {
+      why = "key: expected one of 1, 2, 3, Escape, Start, LeftShoulder, RightShoulder";
+      return false;
+    }
+    cmd.name = arg(0);
+    return true;
+  }
   if (word == "click") {
     cmd.kind = Command::Kind::Click;
     if (nargs < 1) {
@@ -562,6 +585,12 @@ Outcome RunCommand(const Command& c, Session& session, std::string& why) {
       input.Queue({engine::InputEventKind::ActionDown});
       input.Queue({engine::InputEventKind::ActionUp});
       return Outcome::Next;
+    case K::Key: {
+      engine::InputEvent e;
+      KeyEvent(c.name, e);
+      input.Queue(e);
+      return Outcome::Next;
+    }
     case K::Click: {
       Button* b = UsableControl<Button>(c.name, "button", why);
       if (!b) return Outcome::Failed;

@@ -34,12 +34,12 @@ struct PathStep {
 
 struct Command {
   enum class Kind {
-    Wait, Frames, Axis, Press, Release, Tap, Click, Slide, Place, Aim, Ad, Call, Expect, Dump
+    Wait, Frames, Axis, Press, Release, Tap, Key, Click, Slide, Place, Aim, Ad, Call, Expect, Dump
   };
   Kind kind = Kind::Wait;
   int line = 0;
   std::string text;            // the command as written, without its comment
-  std::string name;            // axis name, widget path, ad answer, call name, dump file, path
+  std::string name;            // axis name, key, widget path, ad answer, call name, dump file, path
   std::vector<double> numbers; // wait seconds; axis, slide value; place, aim coordinates
   std::int64_t frames = 0;     // frames N
   std::vector<PathStep> path;  // expect

@@ -18,8 +18,11 @@ float GetAxis(const std::string& name);
 // Raised in the input phase when the action button goes down / up.
 Event<>& ActionPressed();
 Event<>& ActionReleased();
-// Raised when the player asks for tool slot 0..2 from a key or controller button.
+// Raised when the player asks for tool slot 0..2 from a key (1, 2, 3).
 Event<int>& ToolSlotRequested();
+// Raised when the player steps to the next (+1) or previous (-1) tool from a controller's
+// shoulder buttons.
+Event<int>& ToolStepRequested();
 // Raised when the player asks for the menu (Esc, Start).
 Event<>& MenuRequested();
 }  // namespace Input

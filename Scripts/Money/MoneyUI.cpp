@@ -36,8 +36,12 @@ void MoneyUI::MergeCoins() {
 }
 
 void MoneyUI::ForceUpdateTotal(float newLogicalTotal) {
-  visualTotalCoins = newLogicalTotal - pendingCoins;
-  UpdateTotalText(visualTotalCoins);
+  // A purchase while earnings are still on their way to the total finishes the merge: the
+  // counter shows what the player has now, never the old balance minus the price.
+  pendingCoins = 0;
+  timer = 0;
+  if (Text* t = addedCoinsText.Get()) t->Object().SetActive(false);
+  UpdateTotalText(newLogicalTotal);
 }
 
 }  // namespace ms

@@ -1,7 +1,8 @@
 #pragma once
 // The balance display: the total, and a "+" figure that gathers recent earnings and joins the
 // total `timeToMerge` seconds after the last one. Invariant after every operation:
-// shown total + pending figure == MoneyManager::currentCoins.
+// shown total + pending figure == MoneyManager::currentCoins. A purchase (ForceUpdateTotal)
+// merges at once, so the shown total is never below what the player has.
 #include "platform/scene.h"
 #include "platform/ui.h"
 

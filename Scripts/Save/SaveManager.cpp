@@ -75,7 +75,7 @@ void SaveManager::StartUp() {
   } else {
     isFromData = true;
   }
-  if (RewardManager::Instance) RewardManager::Instance->RecalculatePastRewards(d.currentLevelIndex);
+  if (RewardManager::Instance) RewardManager::Instance->RecalculatePastRewards(d.currentLevelIndex, d.highestReachedLevel);
   if (lm) lm->LoadLevel(d.currentLevelIndex, isFromData);
   StartRoutine(AutoSaveRoutine());
 }

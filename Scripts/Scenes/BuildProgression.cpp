@@ -23,6 +23,7 @@
 #include "Scripts/Tools/ToolManager.h"
 #include "Scripts/Tools/ToolShopUI.h"
 #include "Scripts/Tools/ToolSlotUI.h"
+#include "Scripts/UI/ControlShortcuts.h"
 #include "Scripts/UI/ToolBlowerUpgradeWindow.h"
 #include "Scripts/UI/ToolRakeUpgradeWindow.h"
 #include "Scripts/UI/ToolUpgradeWindow.h"
@@ -119,6 +120,8 @@ void BuildToolSlots(MainScene& s, const ToolAssets& a) {
     });
     x += 140;
   }
+  // The same slots (and the menu button) from keys and controller buttons.
+  ManagerObject(s, "ControlShortcuts")->AddComponent<ControlShortcuts>();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "Scripts/Sectors/RewardManager.h"
 
+#include <algorithm>
+
 #include "Scripts/Money/MoneyManager.h"
 #include "Scripts/Player/PlayerController.h"
 #include "Scripts/Tools/Bag/BagManager.h"
@@ -36,10 +38,20 @@ void RewardManager::GiveReward(const SectorReward& reward, bool isLoading) {
   }
 }
 
-void RewardManager::RecalculatePastRewards(int currentLevel) {
+void RewardManager::GiveReward(const SectorData& sector, size_t index, bool isLoading) {
+  if (index >= sector.rewards.size()) return;
+  const SectorReward& reward = sector.rewards[index];
+  if (reward.rewardType != RewardType::Coins &&
+      !_bonusesInForce.insert(sector.id + "@" + std::to_string(sector.levelIndex) + "#" + std::to_string(index)).second)
+    return;
+  GiveReward(reward, isLoading);
+}
+
+void RewardManager::RecalculatePastRewards(int currentLevel, int highestReachedLevel) {
+  const int below = std::max(currentLevel, highestReachedLevel);
   for (const auto& sector : allGameSectors) {
-    if (!sector || sector->levelIndex >= currentLevel) continue;
-    for (const SectorReward& r : sector->rewards) GiveReward(r, true);
+    if (!sector || sector->levelIndex >= below) continue;
+    for (size_t i = 0; i < sector->rewards.size(); ++i) GiveReward(*sector, i, true);
   }
 }
 

@@ -79,7 +79,9 @@ void Sector::CheckProgress() {
           _claimedRewards.end())
         continue;
       _claimedRewards.push_back(&reward);
-      if (RewardManager::Instance) RewardManager::Instance->GiveReward(reward, _isFirstCheck);
+      if (RewardManager::Instance)
+        RewardManager::Instance->GiveReward(*_sectorData, static_cast<size_t>(&reward - _sectorData->rewards.data()),
+                                            _isFirstCheck);
       if (reward.progressThreshold >= 1.f && _isFirstCheck) anyCompleteOnFirst = true;
       if (progress >= 1.f && !_isFirstCheck) completedWith = &reward;
     }

@@ -35,10 +35,19 @@ void TrashInteraction::TrashUpdate() {
   if (hitCan && held && bag && bag->currentLeaves >= 1) {
     ProcessDisposal(hit.object->GetTransform().Position());
     if (tools) tools->isBusy = true;
+    disposing_ = true;
   } else {
     drainAccumulator = 0;
     if (tools) tools->isBusy = false;
+    disposing_ = false;
   }
+}
+
+void TrashInteraction::EndDisposal() {
+  if (!disposing_) return;
+  disposing_ = false;
+  drainAccumulator = 0;
+  if (ToolManager* tools = ToolManager::Instance) tools->isBusy = false;
 }
 
 void TrashInteraction::ProcessDisposal(Vec3 targetTrashPos) {

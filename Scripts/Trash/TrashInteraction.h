@@ -24,6 +24,9 @@ class TrashInteraction : public Component {
   Vec3 _yOffset{0, 0.8f, 0};
 
   void TrashUpdate();
+  // Stops a running disposal and frees the tools it held (the hand was put away).
+  void EndDisposal();
+  bool Disposing() const { return disposing_; }
   void ProcessDisposal(Vec3 targetTrashPos);
   void SpawnVisualLeaf(Vec3 targetPos);
 
@@ -36,6 +39,7 @@ class TrashInteraction : public Component {
   std::vector<Ref<VisualFlyingLeaf>> leafPool;
   float visualSpawnTimer = 0;
   float drainAccumulator = 0;
+  bool disposing_ = false;
 };
 
 }  // namespace ms

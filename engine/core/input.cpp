@@ -62,6 +62,9 @@ void InputService::Deliver(const InputEvent& e) {
     case InputEventKind::ToolSlot:
       toolSlot_.Raise(e.value);
       return;
+    case InputEventKind::ToolStep:
+      toolStep_.Raise(e.value);
+      return;
     case InputEventKind::Menu:
       menu_.Raise();
       return;
@@ -136,6 +139,7 @@ float GetAxis(const std::string& name) { return World::Current().Get<InputServic
 Event<>& ActionPressed() { return World::Current().Get<InputService>().ActionPressed(); }
 Event<>& ActionReleased() { return World::Current().Get<InputService>().ActionReleased(); }
 Event<int>& ToolSlotRequested() { return World::Current().Get<InputService>().ToolSlotRequested(); }
+Event<int>& ToolStepRequested() { return World::Current().Get<InputService>().ToolStepRequested(); }
 Event<>& MenuRequested() { return World::Current().Get<InputService>().MenuRequested(); }
 }  // namespace Input
 

@@ -6,6 +6,7 @@
 //   ActionDown / ActionUp   the action button (a down while down, or an up while up, is
 //                           ignored); raises Input::ActionPressed / ActionReleased
 //   ToolSlot (value 0..2)   raises Input::ToolSlotRequested
+//   ToolStep (value +1, -1) raises Input::ToolStepRequested
 //   Menu                    raises Input::MenuRequested
 //   PointerDown / Move / Up a pointer (value = its id) at a screen position: a down goes to
 //                           the widget UI::HitTest finds (pointer area: onPointerDown;
@@ -22,7 +23,7 @@
 
 namespace ms::engine {
 
-enum class InputEventKind { ActionDown, ActionUp, ToolSlot, Menu, PointerDown, PointerMove, PointerUp };
+enum class InputEventKind { ActionDown, ActionUp, ToolSlot, ToolStep, Menu, PointerDown, PointerMove, PointerUp };
 
 struct InputEvent {
   InputEventKind kind = InputEventKind::ActionDown;
@@ -44,6 +45,7 @@ class InputService : public Service {
   Event<>& ActionPressed() { return pressed_; }
   Event<>& ActionReleased() { return released_; }
   Event<int>& ToolSlotRequested() { return toolSlot_; }
+  Event<int>& ToolStepRequested() { return toolStep_; }
   Event<>& MenuRequested() { return menu_; }
 
   void OnInput() override;
@@ -67,7 +69,7 @@ class InputService : public Service {
   std::vector<Capture> captures_;
   bool actionHeld_ = false;
   Event<> pressed_, released_, menu_;
-  Event<int> toolSlot_;
+  Event<int> toolSlot_, toolStep_;
 };
 
 }  // namespace ms::engine

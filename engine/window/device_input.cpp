@@ -201,8 +201,7 @@ void DeviceInput::Handle(const SDL_Event& e) {
       } else if (k == SDLK_F12) {
         screenshot_ = true;
       } else if (k == SDLK_1 || k == SDLK_2 || k == SDLK_3) {
-        toolSlot_ = static_cast<int>(k - SDLK_1);
-        if (drives_) Service().Queue(InputEvent{InputEventKind::ToolSlot, toolSlot_, Vec2(0)});
+        if (drives_) Service().Queue(InputEvent{InputEventKind::ToolSlot, static_cast<int>(k - SDLK_1), Vec2(0)});
       } else if (k == SDLK_ESCAPE) {
         if (drives_) Service().Queue(InputEvent{InputEventKind::Menu, 0, Vec2(0)});
       } else if (k == SDLK_TAB) {
@@ -368,11 +367,10 @@ void DeviceInput::Handle(const SDL_Event& e) {
           break;
         case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
         case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
-          if (pressed) {
-            const int step = e.cbutton.button == SDL_CONTROLLER_BUTTON_RIGHTSHOULDER ? 1 : 2;
-            toolSlot_ = (toolSlot_ + step) % 3;
-            if (drives_) Service().Queue(InputEvent{InputEventKind::ToolSlot, toolSlot_, Vec2(0)});
-          }
+          // The game steps from the tool in hand, which it alone knows.
+          if (pressed && drives_)
+            Service().Queue(InputEvent{InputEventKind::ToolStep,
+                                       e.cbutton.button == SDL_CONTROLLER_BUTTON_RIGHTSHOULDER ? 1 : -1, Vec2(0)});
           break;
         case SDL_CONTROLLER_BUTTON_START:
           if (pressed && drives_) Service().Queue(InputEvent{InputEventKind::Menu, 0, Vec2(0)});

@@ -109,7 +109,6 @@ class DeviceInput {
   float trigger_ = 0;
   Vec2 padCursor_{0};
   bool padCursorDown_ = false;
-  int toolSlot_ = 0;
   int nextTouchPointer_ = 0;
   bool fullscreenToggle_ = false, screenshot_ = false;
 };

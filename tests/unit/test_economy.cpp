@@ -104,17 +104,32 @@ TEST(Coins, PlusFigureMergesAfterQuietTimeAndSpendKeepsIt) {
   EXPECT_TRUE(e.added->Object().ActiveSelf());
   EXPECT_EQ(e.added->text, "+5.00$");
   EXPECT_EQ(e.total->text, "50.00$");
-  // A spend while the figure is pending lowers the total at once, the figure stays.
-  EXPECT_TRUE(e.money->SpendCoins(20));
-  EXPECT_EQ(e.total->text, "30.00$");
-  EXPECT_EQ(e.added->text, "+5.00$");
-  e.ExpectInvariant();
   // It joins the total timeToMerge after the last earning (the last one was 1 frame ago).
   e.Frames(28);
   EXPECT_TRUE(e.added->Object().ActiveSelf());
   e.Frames(2);
   EXPECT_FALSE(e.added->Object().ActiveSelf());
-  EXPECT_EQ(e.total->text, "35.00$");
+  EXPECT_EQ(e.total->text, "55.00$");
+  e.ExpectInvariant();
+}
+
+TEST(Coins, ASpendWhileEarningsArePendingFinishesTheMerge) {
+  // A first sale of 40 and, before it joins the total, a first purchase of 40.
+  Economy e;
+  e.money->AddCoins(40, true);
+  e.Frames(5);
+  EXPECT_EQ(e.total->text, "0.00$");
+  EXPECT_TRUE(e.money->SpendCoins(40));
+  EXPECT_EQ(e.total->text, "0.00$") << "never the old total minus the price";
+  EXPECT_FALSE(e.added->Object().ActiveSelf());
+  e.ExpectInvariant();
+  e.Frames(60);
+  EXPECT_EQ(e.total->text, "0.00$");
+  // Earnings after the purchase gather and merge as before.
+  e.money->AddCoins(3, false);
+  EXPECT_EQ(e.added->text, "+3.00$");
+  e.Frames(31);
+  EXPECT_EQ(e.total->text, "3.00$");
   e.ExpectInvariant();
 }
 

@@ -209,6 +209,38 @@ TEST(SectorRewards, PastLevelsAreReappliedAtStartUpWithoutCoins) {
   EXPECT_EQ(money->currentCoins, 0.f);
 }
 
+TEST(SectorRewards, ALastingBonusCountsOncePerRewardWhileCoinsPayOnEveryReplay) {
+  std::unique_ptr<World> w = std::make_unique<World>();
+  ms::RegisterGameLayers();
+  auto* money = ms::CreateObject("Money")->AddComponent<ms::MoneyManager>();
+  auto* rewards = ms::CreateObject("Rewards")->AddComponent<ms::RewardManager>();
+  const auto one = Data(10, {Reward(0.5f, RewardType::Coins, 100), Reward(1.f, RewardType::LeafPriceBonus, 0.5f)}, 1, "A");
+  const auto two = Data(10, {Reward(1.f, RewardType::LeafPriceBonus, 0.5f)}, 2, "B");
+  const auto three = Data(10, {Reward(1.f, RewardType::LeafPriceBonus, 2.f)}, 3, "C");
+  rewards->allGameSectors = {one, two, three};
+  const float price = money->pricePerLeaf;
+
+  // After the game went round all three levels, a start on level 1 has every level's bonus.
+  rewards->RecalculatePastRewards(1, 4);
+  EXPECT_FLOAT_EQ(money->pricePerLeaf, price + 3.f);
+  EXPECT_EQ(money->currentCoins, 0.f);
+  // Replaying level 1 (its first check of restored progress, then play): the bonus is
+  // already in force; the coins pay on each replay in play.
+  for (int replay = 0; replay < 2; ++replay) {
+    rewards->GiveReward(*one, 0, true);
+    rewards->GiveReward(*one, 1, true);
+    rewards->GiveReward(*one, 0, false);
+    rewards->GiveReward(*one, 1, false);
+  }
+  EXPECT_FLOAT_EQ(money->pricePerLeaf, price + 3.f);
+  EXPECT_EQ(money->currentCoins, 200.f);
+  // The same bonus of another sector is its own reward.
+  rewards->GiveReward(*two, 0, false);
+  EXPECT_FLOAT_EQ(money->pricePerLeaf, price + 3.f) << "level 2's was re-applied at start-up";
+  rewards->GiveReward(*one, 7, false);  // no such reward
+  EXPECT_FLOAT_EQ(money->pricePerLeaf, price + 3.f);
+}
+
 // ---- the sector manager in a level ----------------------------------------------------------
 
 class SectorsInLevel : public testing::Test {

@@ -72,6 +72,7 @@ class WindowInput : public ::testing::Test {
     subs_.emplace_back(Input::ActionReleased(), [this] { events_.push_back("up"); });
     menu_ = Subscription<>(Input::MenuRequested(), [this] { events_.push_back("menu"); });
     tool_ = Subscription<int>(Input::ToolSlotRequested(), [this](int s) { events_.push_back("tool" + std::to_string(s)); });
+    step_ = Subscription<int>(Input::ToolStepRequested(), [this](int s) { events_.push_back("step" + std::to_string(s)); });
     Frames(2);
   }
   void TearDown() override {
@@ -79,6 +80,7 @@ class WindowInput : public ::testing::Test {
     subs_.clear();
     menu_.Reset();
     tool_.Reset();
+    step_.Reset();
   }
   // Frames run: events pushed before are read after the first and delivered in the second.
   void Frames(int n = 2) {
@@ -129,7 +131,7 @@ class WindowInput : public ::testing::Test {
   std::vector<std::string> events_;
   std::vector<Subscription<>> subs_;
   Subscription<> menu_;
-  Subscription<int> tool_;
+  Subscription<int> tool_, step_;
 };
 
 TEST_F(WindowInput, KeysWalkPressAndAsk) {
@@ -420,7 +422,7 @@ TEST_F(WindowInput, AVirtualControllerWalksLooksActsAndComesAndGoes) {
     Frames(1);
   }
   Frames();
-  EXPECT_EQ(events_, (std::vector<std::string>{"down", "up", "down", "up", "tool1", "tool2", "tool0", "tool2", "menu"}));
+  EXPECT_EQ(events_, (std::vector<std::string>{"down", "up", "down", "up", "step1", "step1", "step1", "step-1", "menu"}));
   events_.clear();
 
   // Unplugged while walking and holding the trigger: everything lets go.

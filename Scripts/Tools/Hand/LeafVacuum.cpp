@@ -51,13 +51,20 @@ void LeafVacuum::OnUpdate() {
 
   CheckCursorColor();
 
-  const bool trigger = tm && (isAutoClickUnlocked ? tm->isActionHeld : tm->isActionDown);
+  // A press in this frame always counts, even when it was released before the frame (a quick
+  // tap); with Auto-click a held button keeps picking up as well.
+  const bool trigger = tm && (tm->isActionDown || (isAutoClickUnlocked && tm->isActionHeld));
   if (trigger && _cooldownTimer >= pickupCooldown) {
     TrySuckClosestLeaves();
     _cooldownTimer = 0;
   }
 
   UpdateFlyingLeaves();
+}
+
+void LeafVacuum::OnDisable() {
+  // Putting the hand away (another tool, a carried bag) ends a disposal at the can.
+  if (TrashInteraction* trash = _trashInteraction.Get()) trash->EndDisposal();
 }
 
 void LeafVacuum::CheckCursorColor() {

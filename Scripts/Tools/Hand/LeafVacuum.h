@@ -49,6 +49,7 @@ class LeafVacuum : public Component {
   void TutorCheck();
 
   void OnUpdate() override;
+  void OnDisable() override;
 
  private:
   // The aim ray from the camera: true with the aimed point on a hit.

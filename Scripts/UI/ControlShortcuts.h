@@ -1,0 +1,25 @@
+#pragma once
+// Keys and controller buttons that do what the HUD's buttons do, by pressing those buttons:
+// 1, 2 and 3 tap the hand's, the rake's and the blower's slot (select, buy or upgrade, as a
+// tap on the slot would); the shoulder buttons step to the next or previous tool the player
+// owns; Esc and Start open the menu, or close it when it is open.
+#include "platform/event.h"
+#include "platform/scene.h"
+
+namespace ms {
+
+class ControlShortcuts : public Component {
+ public:
+  void OnToolSlot(int slot);
+  void OnToolStep(int step);
+  void OnMenu();
+
+  void OnCreate() override;
+  void OnDestroy() override;
+
+ private:
+  Subscription<int> slotSub_, stepSub_;
+  Subscription<> menuSub_;
+};
+
+}  // namespace ms
