@@ -49,7 +49,7 @@ void LeafCustomPhysics::Step(float dt) {
     // on the ground of its own sector, so that no leaf is ever lost. Until free ground is
     // found it keeps moving and is tried again next frame.
     if (level && !level->InPlayableBounds(p.position)) {
-      leaves::PutBackOnGround(*ps, p, LayerMask::Of(GameLayer::Ground), groundLayer);
+      if (leaves::PutBackOnGround(*ps, p, LayerMask::Of(GameLayer::Ground), groundLayer)) ++leavesPutBack;
       continue;
     }
     const Vec3 v = p.velocity;

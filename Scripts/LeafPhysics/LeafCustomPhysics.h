@@ -19,6 +19,7 @@ class LeafCustomPhysics : public Component {
   float drag = 4;
   LayerMask groundLayer = LayerMask::All();
   std::vector<Particle> particles;
+  int leavesPutBack = 0;  // leaves brought back onto the level so far
 
   void OnStart() override;
   void OnAfterUpdate() override;

@@ -6,6 +6,7 @@
 #include "Scripts/GameController.h"
 #include "Scripts/Sectors/LeafParticles.h"
 #include "Scripts/GameLayers.h"
+#include "Scripts/LeafPhysics/LeafCustomPhysics.h"
 #include "Scripts/LeafPhysics/LeafDropper.h"
 #include "Scripts/Levels/LevelCompleteUI.h"
 #include "Scripts/Levels/LevelDescriptor.h"
@@ -95,12 +96,16 @@ void RegisterFlowDump(Component* owner) {
     return out;
   }, owner);
   Debug::RegisterDumpSection("leaves", [] {
-    int lying = 0, marked = 0;
+    int lying = 0, marked = 0, putBack = 0;
     if (SectorsManager::Instance)
       for (const Ref<ParticleSystem>& r : SectorsManager::Instance->_allParticles)
-        if (const ParticleSystem* ps = r.Get())
+        if (const ParticleSystem* ps = r.Get()) {
           for (const Particle& p : ps->Live()) (leaves::IsCollected(p) ? marked : lying) += 1;
-    return Json{{"lying", lying}, {"marked", marked}};
+          if (const auto* physics = ps->Object().GetComponent<LeafCustomPhysics>()) putBack += physics->leavesPutBack;
+        }
+    // putBack: leaves that left the level (blown past its edge or through to below its ground)
+    // and were brought back onto it.
+    return Json{{"lying", lying}, {"marked", marked}, {"putBack", putBack}};
   }, owner);
   Debug::RegisterDumpSection("world", [] {
     Json w{{"spawn", nullptr}, {"trashCans", Json::array()}, {"trashZones", Json::array()}};

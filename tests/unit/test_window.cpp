@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "Scripts/Tools/ToolManager.h"
+#include "Scripts/Tools/ToolSlotUI.h"
+#include "Scripts/UI/ControlShortcuts.h"
+#include "Scripts/UI/WidgetFactory.h"
 #include "engine/core/input_service.h"
 #include "engine/core/world.h"
 #include "engine/services/ads_service.h"
@@ -436,6 +440,84 @@ TEST_F(WindowInput, AVirtualControllerWalksLooksActsAndComesAndGoes) {
   EXPECT_EQ(fe_->Devices().ControllerCount(), 0);
   EXPECT_FLOAT_EQ(Axis("Horizontal"), 0);
   EXPECT_EQ(events_, (std::vector<std::string>{"down", "up"}));
+}
+
+// Keys and controller buttons reach the tool in hand and the menu through the HUD's own
+// buttons: the tool slots (as the game builds them) and a menu button that opens and closes
+// its panel.
+TEST_F(WindowInput, ToolKeysShouldersEscAndStartPressTheHudsButtons) {
+  auto* tools = CreateObject("Tools")->AddComponent<ToolManager>();
+  tools->isRakeUnlocked = true;
+  GameObject* hud = ui::MakeCanvas("HUD", 0);
+  GameObject* bar = ui::MakeGroup(hud->GetTransform(), "Tools", ui::Place::At(Vec2(0.5f, 0), Vec2(0, 80), Vec2(400, 120)));
+  const std::pair<const char*, ToolType> slots[] = {{"Hand", ToolType::Hand}, {"Rake", ToolType::Rake}, {"Blower", ToolType::Blower}};
+  int shopOffers = 0;
+  for (auto [name, type] : slots) {
+    Button* b = ui::MakeButton(bar->GetTransform(), name, ui::Place::At(Vec2(0.5f), Vec2(0), Vec2(100, 100)), "",
+                               ui::colors::kPanel, nullptr);
+    auto* slot = b->Object().AddComponent<ToolSlotUI>();
+    slot->toolType = type;
+    Ref<ToolSlotUI> ref(slot);
+    b->onClick.Add([ref, type, &shopOffers] {
+      if (type == ToolType::Blower) ++shopOffers;  // locked: a tap would offer it in the shop
+      if (ref) ref->OnSlotClicked();
+    });
+  }
+  GameObject* menu = ui::MakeCanvas("Menu", 10);
+  Ref<GameObject> menuRef(menu);
+  ui::MakeButton(menu->GetTransform(), "Close", ui::Place::At(Vec2(1), Vec2(-40), Vec2(60, 60)), "x", ui::colors::kRed,
+                 [menuRef] { menuRef->SetActive(false); });
+  menu->SetActive(false);
+  GameObject* gear = ui::MakeGroup(hud->GetTransform(), "Menu", ui::Place::At(Vec2(1), Vec2(-60), Vec2(100, 100)));
+  ui::MakeButton(gear->GetTransform(), "Open", ui::Place::Fill(0), "", ui::colors::kPanel,
+                 [menuRef] { menuRef->SetActive(true); });
+  CreateObject("Shortcuts")->AddComponent<ControlShortcuts>();
+  Frames();
+
+  Key(SDLK_2, true);
+  Key(SDLK_2, false);
+  Frames();
+  EXPECT_EQ(tools->currentTool, ToolType::Rake);
+  Key(SDLK_3, true);
+  Frames();
+  EXPECT_EQ(shopOffers, 1) << "the locked blower's slot was pressed";
+  EXPECT_EQ(tools->currentTool, ToolType::Rake);
+  Key(SDLK_1, true);
+  Frames();
+  EXPECT_EQ(tools->currentTool, ToolType::Hand);
+  Key(SDLK_ESCAPE, true);
+  Frames();
+  EXPECT_TRUE(menu->ActiveSelf());
+  Key(SDLK_ESCAPE, true);
+  Frames();
+  EXPECT_FALSE(menu->ActiveSelf());
+
+  const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                               SDL_CONTROLLER_BUTTON_MAX, 0);
+  ASSERT_GE(device, 0) << SDL_GetError();
+  SDL_Joystick* joy = SDL_JoystickOpen(device);
+  ASSERT_NE(joy, nullptr);
+  Frames();
+  auto button = [&](SDL_GameControllerButton b) {
+    SDL_JoystickSetVirtualButton(joy, b, 1);
+    Frames(1);
+    SDL_JoystickSetVirtualButton(joy, b, 0);
+    Frames();
+  };
+  button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+  EXPECT_EQ(tools->currentTool, ToolType::Rake);
+  button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);  // past the locked blower
+  EXPECT_EQ(tools->currentTool, ToolType::Hand);
+  button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
+  EXPECT_EQ(tools->currentTool, ToolType::Rake);
+  EXPECT_EQ(shopOffers, 1) << "the shoulders never offer a locked tool";
+  button(SDL_CONTROLLER_BUTTON_START);
+  EXPECT_TRUE(menu->ActiveSelf());
+  button(SDL_CONTROLLER_BUTTON_START);
+  EXPECT_FALSE(menu->ActiveSelf());
+  SDL_JoystickClose(joy);
+  SDL_JoystickDetachVirtual(device);
+  Frames();
 }
 
 TEST_F(WindowInput, OnAPanelTheControllerMovesAPointerAndAClicks) {
