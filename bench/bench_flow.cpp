@@ -1,6 +1,6 @@
 // The game flow's hot and heavy paths: saving and the start-up load with 20,000 and 100,000
 // lying leaves, one sector's progress over 5,000 leaves, the per-frame level-completion test
-// on level 3, and the leaf physics pass over leaves at rest.
+// on level 3, settling level 3's leaves, and the leaf physics pass over leaves at rest.
 //
 // BM_SaveGame writes prefs.json for real (temporary file, fsync, rename) in a folder under
 // /tmp; BM_SaveText* time the record's text alone.
@@ -201,6 +201,38 @@ void BM_LevelCompletionTestLevel3(benchmark::State& state) {
   if (sm->_isLevelCompleted) state.SkipWithError("the level completed during the benchmark");
 }
 BENCHMARK(BM_LevelCompletionTestLevel3)->Arg(0)->Arg(1);
+
+// Settling all 12,600 leaves of level 3 as a fresh level is settled once after loading: one
+// ray per leaf, range(0) = 1 with the check for leaves inside or under a solid (one more ray
+// per leaf, and a new spot for the few that are), 0 without it.
+void BM_SettleLevel3(benchmark::State& state) {
+  WorldOptions o;
+  o.contentDir = MS_SOURCE_CONTENT_DIR;
+  World w(o);
+  ms::RegisterGameLayers();
+  ms::RegisterFlowContentTypes();
+  ms::RegisterProgressionContent();
+  ms::GameObject* level = ms::Instantiate(*ms::LoadTemplate("Levels/Level_3"), nullptr);
+  auto* desc = level->GetComponent<ms::LevelDescriptor>();
+  auto* dropper = ms::CreateObject("LeafDropper")->AddComponent<ms::LeafDropper>();
+  dropper->groundLayer = ms::Layers::GetMask({"Ground"});
+  dropper->solidLayer = state.range(0) ? ms::SolidLayers() : ms::LayerMask::None();
+  w.RunFrame(1.f / 30.f);
+  std::vector<std::vector<ms::Particle>> emitted;
+  for (auto& s : desc->sectors)
+    for (auto& ps : s->GetParticles()) emitted.push_back(ps->Live());
+  for (auto _ : state) {
+    state.PauseTiming();
+    size_t i = 0;
+    for (auto& s : desc->sectors)
+      for (auto& ps : s->GetParticles()) ps->SetParticles(emitted[i], static_cast<int>(emitted[i].size())), ++i;
+    state.ResumeTiming();
+    for (auto& s : desc->sectors)
+      for (auto& ps : s->GetParticles()) dropper->DropLeavesToGround(ps.Get(), desc->HeightForDrop);
+  }
+  state.SetItemsProcessed(state.iterations() * 12600);
+}
+BENCHMARK(BM_SettleLevel3)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The after-frame pass of the leaf physics over one system of 12,600 leaves, all at rest
 // (range(0) = 0) or all taken and flying to the bag (1).

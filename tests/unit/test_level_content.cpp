@@ -174,18 +174,21 @@ std::vector<std::string> LeafExits(const ms::LevelDescriptor& d, ms::LayerMask w
   return exits;
 }
 
-// The level's leaves settled as the game settles a fresh level.
-std::vector<ms::Ref<ms::ParticleSystem>> SettleFresh(Loaded& l) {
+// The level's leaves settled as a fresh level is settled: by the ray under each leaf alone
+// (where the level's layout puts them), or, as the game does, with the leaves that came down
+// inside or under a solid moved to free ground of their areas.
+std::vector<ms::Ref<ms::ParticleSystem>> SettleFresh(Loaded& l, ms::LayerMask solids) {
   auto* dropper = ms::CreateObject("Dropper")->AddComponent<ms::LeafDropper>();
   dropper->groundLayer = ms::Layers::GetMask({"Ground"});
-  dropper->solidLayer = ms::SolidLayers();
-  l.world->RunFrame(1.f / 30.f);  // the systems emit their leaves
+  dropper->solidLayer = solids;
+  l.world->RunFrame(1.f / 30.f);  // the systems emit their leaves (on the first call)
   std::vector<ms::Ref<ms::ParticleSystem>> all;
   for (auto& s : l.desc->sectors)
     for (auto& p : s->GetParticles()) {
       dropper->DropLeavesToGround(p.Get(), l.desc->HeightForDrop);
       all.push_back(p);
     }
+  ms::Destroy(&dropper->Object());
   return all;
 }
 
@@ -322,42 +325,45 @@ TEST(LevelContent, EveryLevelIsClosedAndEveryLeafCanBeReached) {
     ms::CharacterController* probe = ms::CreateObject("Probe")->AddComponent<ms::CharacterController>();
     const Capsule body{probe->radius, probe->height, probe->stepOffset};
     ms::Destroy(&probe->Object());
-    const auto systems = SettleFresh(l);
-
     const WalkMap walk = Walk(*l.desc, body, ms::SolidLayers());
     EXPECT_TRUE(walk.exits.empty()) << "the player walks off the level " << walk.exits.front();
     const auto leafExits = LeafExits(*l.desc, ms::Layers::GetMask({"Ground", "Wall", "Props"}));
     EXPECT_TRUE(leafExits.empty()) << "a sliding leaf leaves the level " << leafExits.front();
 
     const int span = static_cast<int>(std::ceil(reach / walk.cell)) + 1;
-    for (auto& sys : systems) {
-      int inside = 0, unreachable = 0;
-      std::string first;
-      auto note = [&](const char* what, const ms::Vec3& at) {
-        char line[120];
-        std::snprintf(line, sizeof line, "%s at (%.2f, %.2f, %.2f)", what, at.x, at.y, at.z);
-        if (first.empty()) first = line;
-      };
-      for (const ms::Particle& p : sys->Live()) {
-        EXPECT_TRUE(l.desc->InPlayableBounds(p.position));
-        if (ms::Physics::CheckSphere(p.position, 0.004f, ms::SolidLayers()) ||
-            ms::leaves::Covered(p.position, ms::SolidLayers())) {
-          ++inside;
-          note("inside or under a solid", p.position);
+    // First the layout alone, then as the game settles (which also clears solids).
+    for (const bool asTheGame : {false, true}) {
+      SCOPED_TRACE(asTheGame ? "settled as the game settles" : "settled by the layout alone");
+      const auto systems = SettleFresh(l, asTheGame ? ms::SolidLayers() : ms::LayerMask::None());
+      for (auto& sys : systems) {
+        int inside = 0, unreachable = 0;
+        std::string first;
+        auto note = [&](const char* what, const ms::Vec3& at) {
+          char line[120];
+          std::snprintf(line, sizeof line, "%s at (%.2f, %.2f, %.2f)", what, at.x, at.y, at.z);
+          if (first.empty()) first = line;
+        };
+        for (const ms::Particle& p : sys->Live()) {
+          EXPECT_TRUE(l.desc->InPlayableBounds(p.position));
+          if (asTheGame && (ms::Physics::CheckSphere(p.position, 0.004f, ms::SolidLayers()) ||
+                            ms::leaves::Covered(p.position, ms::SolidLayers()))) {
+            ++inside;
+            note("inside or under a solid", p.position);
+          }
+          const int ci = static_cast<int>((p.position.x - walk.x0) / walk.cell);
+          const int ck = static_cast<int>((p.position.z - walk.z0) / walk.cell);
+          bool near = false;
+          for (int k = std::max(ck - span, 0); k <= std::min(ck + span, walk.nz - 1) && !near; ++k)
+            for (int i = std::max(ci - span, 0); i <= std::min(ci + span, walk.nx - 1) && !near; ++i)
+              near = walk.reached[walk.At(i, k)] && ms::math::Magnitude(walk.Point(i, k) - p.position) <= reach;
+          if (!near) {
+            ++unreachable;
+            note("out of reach", p.position);
+          }
         }
-        const int ci = static_cast<int>((p.position.x - walk.x0) / walk.cell);
-        const int ck = static_cast<int>((p.position.z - walk.z0) / walk.cell);
-        bool near = false;
-        for (int k = std::max(ck - span, 0); k <= std::min(ck + span, walk.nz - 1) && !near; ++k)
-          for (int i = std::max(ci - span, 0); i <= std::min(ci + span, walk.nx - 1) && !near; ++i)
-            near = walk.reached[walk.At(i, k)] && ms::math::Magnitude(walk.Point(i, k) - p.position) <= reach;
-        if (!near) {
-          ++unreachable;
-          note("out of reach", p.position);
-        }
+        EXPECT_EQ(inside, 0) << sys->Object().Path() << ": " << first;
+        EXPECT_EQ(unreachable, 0) << sys->Object().Path() << ": " << first;
       }
-      EXPECT_EQ(inside, 0) << sys->Object().Path() << ": " << first;
-      EXPECT_EQ(unreachable, 0) << sys->Object().Path() << ": " << first;
     }
   }
 }
