@@ -1,5 +1,7 @@
 #include "Scripts/UI/ControlShortcuts.h"
 
+#include <string>
+
 #include "Scripts/Tools/ToolManager.h"
 #include "platform/input.h"
 #include "platform/ui.h"
@@ -8,6 +10,17 @@ namespace ms {
 
 namespace {
 constexpr const char* kSlotPaths[3] = {"HUD/Tools/Hand", "HUD/Tools/Rake", "HUD/Tools/Blower"};
+// The windows that cover the HUD, topmost first; each closes by its "Close" button.
+constexpr const char* kPanels[] = {"Menu",        "SectorComplete", "RespawnPanel",   "SectorList",
+                                   "BagUpgrade",  "ToolShop",       "HandUpgrades",   "RakeUpgrades",
+                                   "BlowerUpgrades", "VacuumPanel", "CoinsPanel"};
+
+// The topmost open window, or null.
+const char* OpenPanel() {
+  for (const char* name : kPanels)
+    if (GameObject* o = UI::Find(name); o && o->ActiveInHierarchy()) return name;
+  return nullptr;
+}
 
 // Presses the button at a widget path as a tap would (nothing when it is hidden or off).
 bool Press(const char* path) {
@@ -30,13 +43,14 @@ void ControlShortcuts::OnDestroy() {
 }
 
 void ControlShortcuts::OnToolSlot(int slot) {
-  if (slot < 0 || slot > 2) return;
+  // Under an open window the slots cannot be tapped either.
+  if (slot < 0 || slot > 2 || OpenPanel()) return;
   Press(kSlotPaths[slot]);
 }
 
 void ControlShortcuts::OnToolStep(int step) {
   ToolManager* tools = ToolManager::Instance;
-  if (!tools || step == 0) return;
+  if (!tools || step == 0 || OpenPanel()) return;
   // The next owned tool round the bar; a step from the only owned tool goes nowhere.
   const int from = static_cast<int>(tools->currentTool);
   const int dir = step > 0 ? 1 : -1;
@@ -49,9 +63,8 @@ void ControlShortcuts::OnToolStep(int step) {
 }
 
 void ControlShortcuts::OnMenu() {
-  GameObject* menu = UI::Find("Menu");
-  if (menu && menu->ActiveInHierarchy())
-    Press("Menu/Close");
+  if (const char* open = OpenPanel())
+    Press((std::string(open) + "/Close").c_str());
   else
     Press("HUD/Menu/Open");
 }

@@ -2,7 +2,9 @@
 // Keys and controller buttons that do what the HUD's buttons do, by pressing those buttons:
 // 1, 2 and 3 tap the hand's, the rake's and the blower's slot (select, buy or upgrade, as a
 // tap on the slot would); the shoulder buttons step to the next or previous tool the player
-// owns; Esc and Start open the menu, or close it when it is open.
+// owns; Esc and Start open the menu, or close the topmost open window (the menu, a shop, an
+// upgrade window, ...) by its Close button. While a window is open the tool keys do nothing,
+// as the slots under it cannot be tapped.
 #include "platform/event.h"
 #include "platform/scene.h"
 
