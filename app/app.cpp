@@ -14,6 +14,7 @@
 #include "app/session.h"
 #include "app/window_front.h"
 #include "engine/core/debug_service.h"
+#include "engine/core/folder_lock.h"
 #include "engine/core/world.h"
 #include "platform/json.h"
 
@@ -73,6 +74,22 @@ int Run(const Options& o, std::ostream& out, std::ostream& err,
     }
   }
   if (!wo.dataDir.empty() && !EnsureFolder(wo.dataDir, "data folder", err)) return 2;
+  // One game per data folder: a second copy would write the same files as the first.
+  engine::FolderLock lock;
+  if (!wo.dataDir.empty()) {
+    std::string why;
+    switch (lock.Acquire(wo.dataDir, why)) {
+      case engine::FolderLock::Result::Locked: break;
+      case engine::FolderLock::Result::Taken:
+        err << "maplesweep: " << wo.dataDir << ": another game already runs on this data folder" << std::endl;
+        return 2;
+      case engine::FolderLock::Result::Failed:
+        // A folder we cannot even lock is one we cannot save in: the store says so when it
+        // tries; the game still runs.
+        err << "maplesweep: " << wo.dataDir << ": cannot lock the data folder (" << why << ")" << std::endl;
+        break;
+    }
+  }
 
   const bool wantsWindow = !o.headless && !o.listWidgets && (o.script.empty() || o.window);
   if (o.seedGiven) wo.seed = o.seed;

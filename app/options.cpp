@@ -26,7 +26,8 @@ const char* UsageText() {
          "  --list-widgets         print the widget paths of the game scene\n"
          "  --frame-stats          print frame times and peak memory when the run ends\n"
          "  --help, --version\n"
-         "exit status: 0 done; 1 a script expectation failed; 2 bad usage, unreadable input or content\n";
+         "exit status: 0 done; 1 a script expectation failed; 2 bad usage, unreadable input or content,\n"
+         "             or another game already runs on this data folder\n";
 }
 
 namespace {

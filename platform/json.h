@@ -29,10 +29,20 @@ class ContentError : public std::runtime_error {
   std::string file_, path_;
 };
 
-// Reads and parses a JSON file; throws ContentError when it cannot be read or parsed.
+// Objects and arrays nest at most this deep in any file the game reads (a level, a prefab,
+// the preferences store, a save record): deeper text is refused before it is parsed.
+inline constexpr int kMaxJsonDepth = 128;
+// True when objects and arrays in `text` nest deeper than `limit` (strings are skipped; the
+// text need not be valid JSON). Linear in the text, with no recursion.
+bool JsonNestsDeeperThan(const std::string& text, int limit = kMaxJsonDepth);
+
+// Reads and parses a JSON file; throws ContentError when it cannot be read or parsed, or
+// nests deeper than kMaxJsonDepth.
 Json ReadJsonFile(const std::string& filePath);
-// Parses text; nullopt when it is not valid JSON.
+// Parses text; nullopt when it is not valid JSON or nests deeper than kMaxJsonDepth.
 std::optional<Json> ParseJson(const std::string& text);
+// Parses text that has been read already, for `filePath`: as ReadJsonFile.
+Json ParseJsonText(const std::string& text, const std::string& filePath);
 
 // A view of one JSON value that knows where it is, for checked reading of content.
 // Every getter throws ContentError on a missing key or a wrong type.

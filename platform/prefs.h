@@ -1,9 +1,15 @@
 #pragma once
 // The preferences store: int, float and string values by key, kept in
 // <data-dir>/prefs.json as {"int":{...},"float":{...},"string":{...}}.
-// Save() flushes atomically (temporary file, sync, rename). A store that cannot be read at
-// start is moved aside as prefs.json.bad-<unix time> with one line on standard error, and the
-// game starts from an empty store.
+// Save() flushes atomically (a temporary file of its own, sync, rename; a linked prefs.json is
+// written where the link points). Nothing the player had is ever lost at start:
+//  - a store that is not JSON is moved aside as prefs.json.bad-<unix time> and the game starts
+//    from an empty store;
+//  - a store that is JSON keeps every sound key; keys of the wrong type are dropped, and a
+//    full copy of the original is kept as prefs.json.bad-<unix time> first;
+//  - a store that cannot be read (no permission, a folder in its place) is left as it is and
+//    nothing is saved this run.
+// Each of these says so in one line on standard error.
 #include <string>
 
 namespace ms::Prefs {
@@ -16,8 +22,19 @@ void SetInt(const std::string& key, int v);
 void SetFloat(const std::string& key, float v);
 void SetString(const std::string& key, const std::string& v);
 void DeleteKey(const std::string& key);
-// Writes the store to disk now. Returns false (with one line on standard error) on failure.
+// Writes the store to disk now. Returns false (with one line on standard error when the
+// problem is new) on failure; the values stay in memory and the next Save() tries again.
 bool Save();
+// Why the store is not being saved, in a few words ("disk full", "no permission to write"),
+// or "" while saves succeed. Set by a failed Save() and cleared by the next good one; set
+// from the start when the stored file could not be read and is kept as it is.
+std::string SaveProblem();
+// Writes `text` as a new file beside the store, named `base` + `suffix` (or with "-1", "-2",
+// ... before the suffix when that name is taken), in full: it is read back to check. On
+// success `keptPath` is where it lies; false, with `why` in a few words, when it could not be
+// kept. False too when the store lives in memory only.
+bool KeepAside(const std::string& base, const std::string& suffix, const std::string& text,
+               std::string& keptPath, std::string& why);
 // The folder the store lives in (for files written beside it).
 const std::string& DataDir();
 

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/json.h"
+
 namespace ms::SaveText {
 
 namespace {
@@ -428,12 +430,19 @@ std::string ReadReport::Summary() const {
 }
 
 GameSaveData Read(const std::string& text, int totalLevels, ReadReport& report) {
+  if (JsonNestsDeeperThan(text)) {
+    report.discarded = true;
+    report.faults.push_back("/: objects and arrays nest deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+    return GameSaveData{};
+  }
   Json j = Json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (j.is_discarded()) {
+    report.discarded = true;
     report.faults.push_back("/: not valid JSON");
     return GameSaveData{};
   }
   if (!j.is_object()) {
+    report.discarded = true;
     report.faults.push_back("/: expected a JSON object");
     return GameSaveData{};
   }

@@ -74,6 +74,7 @@ std::string Write(const GameSaveData& data);
 // What reading found wrong; empty when the text was sound.
 struct ReadReport {
   std::vector<std::string> faults;  // "currentCoins: expected a number of 0 or more", ...
+  bool discarded = false;           // nothing of the text could be used (not a JSON object)
   bool Sound() const { return faults.empty(); }
   // The faults on one line (the first few, then how many more).
   std::string Summary() const;

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 
 #include "Scripts/Levels/LevelDescriptor.h"
@@ -19,6 +18,7 @@
 #include "Scripts/Tools/LeafBlower/BlowerUpgradeManager.h"
 #include "Scripts/Tools/Rake/RakeUpgradeManager.h"
 #include "Scripts/Tools/ToolManager.h"
+#include "Scripts/UI/HudNotice.h"
 #include "platform/app.h"
 #include "platform/prefs.h"
 
@@ -29,12 +29,16 @@ SaveManager* SaveManager::Instance = nullptr;
 namespace {
 // Without a level manager nothing bounds the level numbers but sense.
 constexpr int kUnknownTotalLevels = 1000;
+// The key of the save trouble notice on the HUD.
+constexpr const char* kSaveNotice = "save";
 }  // namespace
 
 void SaveManager::OnCreate() { Instance = this; }
 
 void SaveManager::OnStart() {
   StartUp();
+  // A store that could not be read is kept as it is: say at once that this game is not saved.
+  if (const std::string why = Prefs::SaveProblem(); !why.empty() && _saveProblem.empty()) SaveFailed(why);
   // Closing the game or sending it to the background saves what changed since the last save.
   _quitSub = Application::Quitting().Add([this] { SaveGame(); });
   _backgroundSub = Application::EnteringBackground().Add([this] { SaveGame(); });
@@ -96,9 +100,15 @@ void SaveManager::LoadGame() {
     if (!report.Sound()) {
       _storedTextFaulty = true;
       KeepBadTextAside();
+      const size_t n = report.faults.size();
       std::cerr << "save record \"" << SAVE_KEY << "\": " << report.Summary()
-                << "; the sound fields are kept, the rest start from defaults"
-                << (_badCopyPath.empty() ? std::string() : "; the stored text is kept as " + _badCopyPath)
+                << (report.discarded ? "; a new game starts"
+                    : n == 1      ? "; that value takes its default and every other one is kept"
+                                  : "; those " + std::to_string(n) + " values take their defaults and every other one is kept")
+                << (_badCopyPath.empty()
+                        ? "; the stored text could not be kept aside (" + _copyProblem +
+                              ") and is not written over until it is"
+                        : "; the stored text is kept as " + _badCopyPath)
                 << std::endl;
     }
   } else {
@@ -143,23 +153,21 @@ void SaveManager::LoadGame() {
 
 void SaveManager::KeepBadTextAside() {
   if (!_badCopyPath.empty() || _storedText.empty()) return;
-  const std::string& dir = Prefs::DataDir();
-  if (dir.empty()) return;  // an in-memory store: nothing on disk to lose
-  namespace fs = std::filesystem;
+  if (Prefs::DataDir().empty()) return;  // an in-memory store: nothing on disk to lose
   const std::string stamp = std::to_string(static_cast<long long>(std::time(nullptr)));
-  fs::path path = fs::path(dir) / (std::string(SAVE_KEY) + ".bad-" + stamp + ".json");
-  std::error_code ec;
-  for (int n = 1; fs::exists(path, ec); ++n)
-    path = fs::path(dir) / (std::string(SAVE_KEY) + ".bad-" + stamp + "-" + std::to_string(n) + ".json");
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << _storedText;
-  out.close();
-  if (!out) {
-    std::cerr << "save record \"" << SAVE_KEY << "\": could not keep the faulty stored text as "
-              << path.string() << std::endl;
-    return;
+  std::string path, why;
+  if (Prefs::KeepAside(std::string(SAVE_KEY) + ".bad-" + stamp, ".json", _storedText, path, why)) {
+    _badCopyPath = path;
+    _copyProblem.clear();
+  } else {
+    _copyProblem = why;
   }
-  _badCopyPath = path.string();
+}
+
+void SaveManager::SaveFailed(const std::string& why) {
+  ++_failedSaveCount;
+  _saveProblem = why.empty() ? "unknown error" : why;
+  if (HudNotice* notice = HudNotice::Instance) notice->Post(kSaveNotice, "NoticeSaveFailed", {{"VALUE", _saveProblem}});
 }
 
 void SaveManager::ReportStoredRecordFault(const std::string& what) {
@@ -228,12 +236,27 @@ void SaveManager::SaveGame() {
       if (Sector* sector = s.Get()) l.sectors.push_back(sector->GetSectorSaveData());
   }
 
+  // The faulty stored text stays in the store, untouched, until a full copy of it is on disk.
+  if (_storedTextFaulty && _badCopyPath.empty() && !Prefs::DataDir().empty()) {
+    KeepBadTextAside();
+    if (_badCopyPath.empty()) {
+      SaveFailed(_copyProblem);
+      return;
+    }
+    std::cerr << "save record \"" << SAVE_KEY << "\": the faulty stored text is now kept as " << _badCopyPath
+              << std::endl;
+  }
   Prefs::SetString(SAVE_KEY, SaveText::Write(d));
-  Prefs::Save();
+  if (!Prefs::Save()) {
+    SaveFailed(Prefs::SaveProblem());
+    return;
+  }
   _savedSinceLoad = true;
   _storedText.clear();
   _storedText.shrink_to_fit();
+  _saveProblem.clear();
   ++_saveCount;
+  if (HudNotice* notice = HudNotice::Instance) notice->Clear(kSaveNotice);
 }
 
 }  // namespace ms

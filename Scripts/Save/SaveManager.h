@@ -4,9 +4,15 @@
 // preferences store ("MyGameSaveData"): on events, every autoSaveInterval seconds, and when
 // the game is closed or sent to the background. Never per frame.
 //
-// A stored record with faults is never lost: before anything is written over it, its text is
-// kept beside prefs.json as MyGameSaveData.bad-<unix time>.json, with one line on standard
-// error; the sound fields are kept and the rest take the defaults of a new record.
+// A stored record with faults is never lost: before anything is written over it, a full copy
+// of its text (read back to check) is kept beside prefs.json as
+// MyGameSaveData.bad-<unix time>.json, with one line on standard error; the sound fields are
+// kept and the faulty ones take the defaults of a new record. Until that copy is on disk no
+// save writes the record.
+//
+// A save that does not reach the disk is a failure: nothing is marked saved, the record stays
+// in memory and the next save tries again, and the HUD notice says "Progress could not be
+// saved: <why>" until a save succeeds.
 #include <string>
 
 #include "Scripts/Save/SaveData.h"
@@ -34,8 +40,12 @@ class SaveManager : public Component {
   void ReportStoredRecordFault(const std::string& what);
   // Where the faulty stored text was kept ("" when it was sound or could not be written).
   const std::string& BadRecordCopy() const { return _badCopyPath; }
-  // Number of writes of the record since start (for tests and the dump).
+  // Number of writes of the record since start that reached the disk, and of those that did
+  // not (for tests and the dump).
   int SaveCount() const { return _saveCount; }
+  int FailedSaveCount() const { return _failedSaveCount; }
+  // Why the last save failed ("" after a good one).
+  const std::string& SaveProblem() const { return _saveProblem; }
 
   void OnCreate() override;
   void OnStart() override;
@@ -45,11 +55,15 @@ class SaveManager : public Component {
   // The start-up choice of the level, then the load of that level.
   void StartUp();
   void KeepBadTextAside();
+  void SaveFailed(const std::string& why);
   std::string _storedText;        // the text read at start-up, until the first save
   bool _storedTextFaulty = false;
   bool _savedSinceLoad = false;
   std::string _badCopyPath;
+  std::string _copyProblem;  // why the faulty text could not be kept aside yet
+  std::string _saveProblem;
   int _saveCount = 0;
+  int _failedSaveCount = 0;
   SubscriptionId _quitSub = 0, _backgroundSub = 0;
   bool _subscribed = false;
 };

@@ -19,6 +19,7 @@
 #include "Scripts/Tools/Bag/BagManager.h"
 #include "Scripts/Tools/Bag/DroppedBag.h"
 #include "Scripts/Tools/StationaryVacuum/StationaryVacuum.h"
+#include "Scripts/UI/HudNotice.h"
 #include "Scripts/UI/WidgetFactory.h"
 #include "platform/debug.h"
 #include "platform/json.h"
@@ -74,6 +75,15 @@ Json SectorBounds(const Sector& s) {
 }
 
 void RegisterFlowDump(Component* owner) {
+  Debug::RegisterDumpSection("save", [] {
+    const SaveManager* save = SaveManager::Instance;
+    if (!save) return Json();
+    return Json{{"saves", save->SaveCount()},
+                {"failedSaves", save->FailedSaveCount()},
+                {"problem", save->SaveProblem()},
+                {"badCopy", save->BadRecordCopy()},
+                {"notice", HudNotice::Instance ? HudNotice::Instance->Shown() : std::string()}};
+  }, owner);
   Debug::RegisterDumpSection("level", [] {
     return LevelManager::Instance ? Json(LevelManager::Instance->currentLevelIndex) : Json();
   }, owner);
@@ -203,6 +213,7 @@ void BuildFlow(MainScene& s) {
 
   auto* ui = s.hud->AddComponent<LevelCompleteUI>();
   BuildLevelEnd(s, ui);
+  HudNotice::Build(*s.hud);  // saving trouble, and whatever else a part must tell the player
 
   Debug::RegisterCall("TestCompleteLevel", [] {
     if (SectorsManager::Instance) SectorsManager::Instance->TestCompleteLevel();

@@ -17,7 +17,8 @@ std::vector<std::string> Build() {
     p.push_back(std::string(tool) + "/Lock");
     p.push_back(std::string(tool) + "/Mark");
   }
-  for (const char* s : {"HUD/Sectors/Open", "HUD/Menu/Open", "HUD/NextLevel", "HUD/Throw"})
+  for (const char* s : {"HUD/Sectors/Open", "HUD/Menu/Open", "HUD/NextLevel", "HUD/Throw", "HUD/Notice",
+                        "HUD/Notice/Text"})
     p.push_back(s);
   for (const char* s : {"LevelComplete", "LevelComplete/Title", "LevelComplete/Time",
                         "LevelComplete/Leaves", "LevelComplete/Coins", "LevelComplete/Stay",

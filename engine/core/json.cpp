@@ -14,12 +14,29 @@ namespace ms {
 
 namespace {
 
-// nlohmann's messages start with "[json.exception.parse_error.101] "; the rest is for people.
+// nlohmann's messages start with "[json.exception.parse_error.101] "; the rest is for people,
+// but for the excerpt after "last read: '", which may quote a whole line of the file (a save
+// record is one line): it is cut to a few words.
 std::string PlainMessage(const nlohmann::json::exception& e) {
   std::string m = e.what();
   if (!m.empty() && m[0] == '[') {
     size_t close = m.find("] ");
     if (close != std::string::npos) m.erase(0, close + 2);
+  }
+  constexpr size_t kExcerpt = 40;
+  const std::string mark = "last read: '";
+  if (size_t at = m.find(mark); at != std::string::npos) {
+    const size_t from = at + mark.size();
+    const size_t end = m.rfind('\'');
+    const size_t len = (end != std::string::npos && end >= from) ? end - from : m.size() - from;
+    if (len > kExcerpt) {
+      // Keep the end of the excerpt: that is where the fault is.
+      std::string tail = m.substr(from + len - kExcerpt, kExcerpt);
+      // Never cut a UTF-8 sequence in two.
+      size_t skip = 0;
+      while (skip < tail.size() && (static_cast<unsigned char>(tail[skip]) & 0xC0) == 0x80) ++skip;
+      m = m.substr(0, from) + "..." + tail.substr(skip) + (end != std::string::npos ? m.substr(end) : "");
+    }
   }
   return m;
 }
@@ -53,20 +70,47 @@ std::string Describe(const Json& j) {
 
 }  // namespace
 
+bool JsonNestsDeeperThan(const std::string& text, int limit) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '{' || c == '[') {
+      if (++depth > limit) return true;
+    } else if (c == '}' || c == ']') {
+      if (depth > 0) --depth;
+    }
+  }
+  return false;
+}
+
+Json ParseJsonText(const std::string& text, const std::string& filePath) {
+  if (JsonNestsDeeperThan(text))
+    throw ContentError(filePath, "", "objects and arrays nest deeper than " + std::to_string(kMaxJsonDepth) +
+                                         " levels");
+  try {
+    return Json::parse(text);
+  } catch (const nlohmann::json::exception& e) {
+    throw ContentError(filePath, "", "not valid JSON: " + PlainMessage(e));
+  }
+}
+
 Json ReadJsonFile(const std::string& filePath) {
   std::ifstream in(filePath, std::ios::binary);
   if (!in) throw ContentError(filePath, "", std::string("cannot be read: ") + std::strerror(errno));
   std::ostringstream text;
   text << in.rdbuf();
   if (in.bad()) throw ContentError(filePath, "", "cannot be read: read error");
-  try {
-    return Json::parse(text.str());
-  } catch (const nlohmann::json::exception& e) {
-    throw ContentError(filePath, "", "not valid JSON: " + PlainMessage(e));
-  }
+  return ParseJsonText(text.str(), filePath);
 }
 
 std::optional<Json> ParseJson(const std::string& text) {
+  if (JsonNestsDeeperThan(text)) return std::nullopt;
   try {
     return Json::parse(text);
   } catch (const nlohmann::json::exception&) {

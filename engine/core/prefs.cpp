@@ -5,14 +5,17 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <vector>
 
 #include "engine/core/prefs_store.h"
+#include "engine/core/safe_file.h"
 
 namespace fs = std::filesystem;
 
@@ -32,21 +35,6 @@ double StoredFloat(float v) {
   return static_cast<double>(v);
 }
 
-bool WriteAll(int fd, const std::string& text) {
-  const char* p = text.data();
-  size_t left = text.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 PrefsStore::PrefsStore() : dataDir_(World::Current().Options().dataDir) {}
@@ -63,49 +51,94 @@ void PrefsStore::EnsureLoaded() {
 
 void PrefsStore::Load() {
   const std::string path = FilePath();
+  files::RemoveStaleTemporaries(path);
   std::error_code ec;
   if (!fs::exists(fs::symlink_status(path, ec))) return;  // no store yet: all defaults
+  std::string text, why;
+  int err = 0;
+  if (!files::ReadWhole(path, text, why, err)) {
+    if (err == ENOENT) return;  // a link to a store not written yet
+    // Never replaced: the player may fix the permission (or move the folder) and play on.
+    Block(path + ": cannot be read (" + why + "); it is left as it is and nothing is saved this run",
+          "the save file cannot be read");
+    return;
+  }
+  Json j;
   try {
-    Json j = ReadJsonFile(path);
-    JsonReader root(j, path);
-    if (!root.IsObject()) root.Fail("expected an object of \"int\", \"float\" and \"string\" maps");
-    std::map<std::string, int> ints;
-    std::map<std::string, float> floats;
-    std::map<std::string, std::string> strings;
-    if (root.Has("int")) {
-      JsonReader m = root["int"];
-      for (const std::string& k : m.Keys()) ints[k] = m[k].Int();
-    }
-    if (root.Has("float")) {
-      JsonReader m = root["float"];
-      for (const std::string& k : m.Keys()) floats[k] = m[k].Float();
-    }
-    if (root.Has("string")) {
-      JsonReader m = root["string"];
-      for (const std::string& k : m.Keys()) strings[k] = m[k].String();
-    }
-    ints_ = std::move(ints);
-    floats_ = std::move(floats);
-    strings_ = std::move(strings);
+    j = ParseJsonText(text, path);
   } catch (const ContentError& e) {
     MoveAside(e.what());
+    return;
   }
+  if (!j.is_object()) {
+    MoveAside(path + ": /: expected an object of \"int\", \"float\" and \"string\" maps");
+    return;
+  }
+  // Every sound key is kept; a key of the wrong type (or a map that is not an object) is
+  // dropped and named.
+  std::vector<std::string> faults;
+  auto readMap = [&](const char* name, auto&& take) {
+    if (!j.contains(name)) return;
+    JsonReader m = JsonReader(j, path)[name];
+    if (!m.IsObject()) {
+      faults.push_back(std::string("/") + name + ": expected an object");
+      return;
+    }
+    for (const std::string& k : m.Keys()) {
+      try {
+        take(k, m[k]);
+      } catch (const ContentError& e) {
+        const std::string w = e.what();
+        faults.push_back(w.substr(std::min(w.size(), path.size() + 2)));
+      }
+    }
+  };
+  std::map<std::string, int> ints;
+  std::map<std::string, float> floats;
+  std::map<std::string, std::string> strings;
+  readMap("int", [&](const std::string& k, const JsonReader& v) { ints[k] = v.Int(); });
+  readMap("float", [&](const std::string& k, const JsonReader& v) { floats[k] = v.Float(); });
+  readMap("string", [&](const std::string& k, const JsonReader& v) { strings[k] = v.String(); });
+  ints_ = std::move(ints);
+  floats_ = std::move(floats);
+  strings_ = std::move(strings);
+  if (faults.empty()) return;
+
+  std::string summary;
+  for (size_t i = 0; i < faults.size() && i < 3; ++i) summary += (i ? "; " : "") + faults[i];
+  if (faults.size() > 3) summary += "; and " + std::to_string(faults.size() - 3) + " more";
+  const std::string bad =
+      files::FreeName(path + ".bad-" + std::to_string(static_cast<long long>(std::time(nullptr))), "");
+  std::string copyWhy;
+  if (files::WriteChecked(bad, text, copyWhy)) {
+    std::cerr << path << ": " << summary << (faults.size() == 1 ? "; that value was" : "; those values were")
+              << " dropped and every other one kept; the original is kept as " << bad << std::endl;
+  } else {
+    ::unlink(bad.c_str());
+    Block(path + ": " + summary + "; the original could not be kept aside (" + copyWhy +
+              "), so it is left as it is and nothing is saved this run",
+          copyWhy);
+  }
+}
+
+void PrefsStore::Block(const std::string& line, const std::string& problem) {
+  std::cerr << line << std::endl;
+  saveBlocked_ = true;
+  problem_ = problem;
 }
 
 void PrefsStore::MoveAside(const std::string& problem) {
   const std::string path = FilePath();
-  std::string bad = path + ".bad-" + std::to_string(static_cast<long long>(std::time(nullptr)));
-  std::error_code ec;
-  for (int n = 1; fs::exists(fs::symlink_status(bad, ec)); ++n)
-    bad = path + ".bad-" + std::to_string(static_cast<long long>(std::time(nullptr))) + "-" +
-          std::to_string(n);
+  const std::string bad =
+      files::FreeName(path + ".bad-" + std::to_string(static_cast<long long>(std::time(nullptr))), "");
   if (std::rename(path.c_str(), bad.c_str()) == 0) {
-    std::cerr << problem << "; moved aside as " << bad << ", starting from defaults\n";
+    std::cerr << problem << "; moved aside as " << bad << ", starting from defaults" << std::endl;
   } else {
     // Leave it where it is and never write over it: the player's data stays on disk.
-    std::cerr << problem << "; could not be moved aside (" << std::strerror(errno)
-              << "), starting from defaults and saving nothing\n";
-    saveBlocked_ = true;
+    const int err = errno;
+    Block(problem + "; could not be moved aside (" + files::ErrorWords(err) +
+              "), starting from defaults and saving nothing",
+          files::ErrorWords(err));
   }
 }
 
@@ -171,42 +204,45 @@ Json PrefsStore::ToJson() {
 
 bool PrefsStore::Save() {
   if (dataDir_.empty()) return true;
+  EnsureLoaded();
+  if (saveBlocked_) return false;  // said once, when the store was found
   const std::string path = FilePath();
-  if (saveBlocked_) {
-    std::cerr << path << ": not saved: the unreadable store there is kept as it is\n";
-    return false;
-  }
-  std::string text = ToJson().dump() + "\n";
+  std::string why;
   std::error_code ec;
   fs::create_directories(dataDir_, ec);
   if (ec) {
-    std::cerr << dataDir_ << ": cannot create the data folder: " << ec.message() << "\n";
+    why = files::ErrorWords(ec.value());
+  } else if (files::WriteAtomic(path, ToJson().dump() + "\n", why)) {
+    problem_.clear();
+    lastReported_.clear();
+    return true;
+  }
+  problem_ = why;
+  const std::string line = (ec ? dataDir_ + ": cannot create the data folder: " : path + ": cannot save preferences: ") + why;
+  if (line != lastReported_) std::cerr << line << std::endl;
+  lastReported_ = line;
+  return false;
+}
+
+const std::string& PrefsStore::SaveProblem() {
+  EnsureLoaded();
+  return problem_;
+}
+
+bool PrefsStore::KeepAside(const std::string& base, const std::string& suffix, const std::string& text,
+                           std::string& keptPath, std::string& why) {
+  if (dataDir_.empty()) {
+    why = "no data folder";
     return false;
   }
-  const std::string tmp = path + ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    std::cerr << tmp << ": cannot save preferences: " << std::strerror(errno) << "\n";
+  std::error_code ec;
+  fs::create_directories(dataDir_, ec);
+  const std::string path = files::FreeName((fs::path(dataDir_) / base).string(), suffix);
+  if (!files::WriteChecked(path, text, why)) {
+    ::unlink(path.c_str());
     return false;
   }
-  bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
-  int err = errno;
-  ok = (::close(fd) == 0) && ok;
-  if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
-    ok = false;
-    err = errno;
-  }
-  if (!ok) {
-    std::cerr << path << ": cannot save preferences: " << std::strerror(err) << "\n";
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  // Make the rename itself durable.
-  int dir = ::open(dataDir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  keptPath = path;
   return true;
 }
 
@@ -229,6 +265,11 @@ void SetFloat(const std::string& key, float v) { Store().SetFloat(key, v); }
 void SetString(const std::string& key, const std::string& v) { Store().SetString(key, v); }
 void DeleteKey(const std::string& key) { Store().DeleteKey(key); }
 bool Save() { return Store().Save(); }
+std::string SaveProblem() { return Store().SaveProblem(); }
+bool KeepAside(const std::string& base, const std::string& suffix, const std::string& text, std::string& keptPath,
+               std::string& why) {
+  return Store().KeepAside(base, suffix, text, keptPath, why);
+}
 const std::string& DataDir() { return Store().DataDir(); }
 
 }  // namespace ms::Prefs

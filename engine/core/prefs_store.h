@@ -2,10 +2,9 @@
 // The world's preferences store, behind platform/prefs.h.
 //
 // Three maps by value type, read from <data-dir>/prefs.json on first use and written back by
-// Save() (temporary file in the same folder, fsync, rename, so the old store or the new one
-// survives a crash, never a torn file). A store that cannot be read is moved aside as
-// prefs.json.bad-<unix time> with one line on standard error; the game then starts from an
-// empty store. An empty data dir keeps everything in memory.
+// Save() (files::WriteAtomic: the old store or the new one survives a crash, never a torn
+// file). What happens to a store that cannot be used is written in platform/prefs.h. An
+// empty data dir keeps everything in memory.
 #include <map>
 #include <string>
 
@@ -33,6 +32,9 @@ class PrefsStore : public Service {
   void SetString(const std::string& key, const std::string& v);
   void DeleteKey(const std::string& key);
   bool Save();
+  const std::string& SaveProblem();
+  bool KeepAside(const std::string& base, const std::string& suffix, const std::string& text,
+                 std::string& keptPath, std::string& why);
 
   // The store as it is written: {"int":{},"float":{},"string":{}}.
   Json ToJson();
@@ -41,10 +43,13 @@ class PrefsStore : public Service {
   void EnsureLoaded();
   void Load();
   void MoveAside(const std::string& problem);
+  void Block(const std::string& line, const std::string& problem);
 
   std::string dataDir_;
   bool loaded_ = false;
-  bool saveBlocked_ = false;  // the unreadable store could not be moved aside
+  bool saveBlocked_ = false;  // the stored file is kept as it is: nothing is saved this run
+  std::string problem_;       // SaveProblem()
+  std::string lastReported_;  // the last failure line printed (a repeat is not printed again)
   std::map<std::string, int> ints_;
   std::map<std::string, float> floats_;
   std::map<std::string, std::string> strings_;

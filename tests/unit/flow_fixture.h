@@ -29,6 +29,8 @@
 #include "Scripts/Sectors/Sector.h"
 #include "Scripts/Sectors/SectorsManager.h"
 #include "Scripts/Tools/StationaryVacuum/StationaryVacuum.h"
+#include "Scripts/UI/HudNotice.h"
+#include "Scripts/UI/WidgetFactory.h"
 #include "engine/core/world.h"
 #include "platform/audio.h"
 #include "platform/json.h"
@@ -192,6 +194,7 @@ class FlowScene {
     World& w = *world_;
     w.BeginBuild();
     managers_ = CreateObject("Managers");
+    notice = HudNotice::Build(*ui::MakeCanvas("HUD", 0));  // where saving trouble is shown
     save = Add<SaveManager>("SaveManager");
     levels = Add<LevelManager>("LevelManager");
     levels->resourceFolderPath = "Test/";
@@ -245,6 +248,7 @@ class FlowScene {
   World& world() { return *world_; }
 
   ms::SaveManager* save = nullptr;
+  ms::HudNotice* notice = nullptr;
   ms::LevelManager* levels = nullptr;
   ms::GameController* controller = nullptr;
   ms::SectorsManager* sectors = nullptr;

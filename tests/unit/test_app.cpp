@@ -185,6 +185,7 @@ TEST(Runs, ReachesTheGameSceneAndListsWidgets) {
 }
 
 TEST(Determinism, SameScriptAndSeedGiveTheSameDump) {
+  // From the source tree's content folder (__FILE__ may be relative to a compiler cache's base).
   const std::string script =
       (fs::path(MS_SOURCE_CONTENT_DIR).parent_path() / "tests" / "scenarios" / "determinism.msc").string();
   ASSERT_TRUE(fs::exists(script)) << script;

@@ -184,6 +184,40 @@ TEST_F(JsonFiles, MissingFileNamesTheFile) {
   }
 }
 
+// A file nested 100,000 levels deep (a level, a prefab, a store) is refused with one line, never
+// by running out of stack; the depth a real file uses still reads, and brackets in strings do
+// not count.
+TEST_F(JsonFiles, NestingDeeperThanTheLimitIsAContentErrorAndNoCrash) {
+  const std::string deep(100000, '[');
+  for (const std::string& text : {"{\"prefab\":" + deep, "{\"a\":" + std::string(129, '[') + std::string(129, ']') + "}"}) {
+    const std::string p = Write("deep.json", text);
+    try {
+      ms::ReadJsonFile(p);
+      ADD_FAILURE() << "no ContentError";
+    } catch (const ContentError& e) {
+      EXPECT_EQ(std::string(e.what()), p + ": /: objects and arrays nest deeper than 128 levels");
+    }
+    EXPECT_FALSE(ms::ParseJson(text).has_value());
+  }
+  const std::string ok = std::string(127, '[') + "\"]]]]{{{{\"" + std::string(127, ']');
+  EXPECT_FALSE(ms::JsonNestsDeeperThan(ok));
+  EXPECT_EQ(ms::ReadJsonFile(Write("ok.json", ok)).dump().size(), ok.size());
+  // An escaped quote does not end a string.
+  EXPECT_FALSE(ms::JsonNestsDeeperThan("[\"\\\"[[[[[\"]", 1));
+}
+
+// The message of a file that is not JSON quotes a short excerpt, never a whole line of it.
+TEST_F(JsonFiles, AFaultQuotesAShortExcerpt) {
+  const std::string p = Write("long.json", "{\"a\":\"" + std::string(17000, 'x') + "\u00e9" + std::string(5000, 'y'));
+  try {
+    ms::ReadJsonFile(p);
+    FAIL() << "no ContentError";
+  } catch (const ContentError& e) {
+    EXPECT_LT(std::string(e.what()).size(), p.size() + 200) << e.what();
+    EXPECT_NE(std::string(e.what()).find("last read: '...yyy"), std::string::npos) << e.what();
+  }
+}
+
 TEST(ParseJson, GivesNothingForInvalidText) {
   EXPECT_EQ(ms::ParseJson(R"({"coins": 12})").value(), Json::parse(R"({"coins":12})"));
   for (const char* bad : {"", "{", "{\"a\":1,}", "[1 2]", "1e400", "nul"})

@@ -18,6 +18,7 @@
 #include "Scripts/Tutorial/TutorialManager.h"
 #include "Scripts/UI/RefreshPanel.h"
 #include "Scripts/UI/ScrollSectorsController.h"
+#include "Scripts/UI/HudNotice.h"
 #include "Scripts/UI/SectorCompletePanel.h"
 #include "Scripts/UI/UIMenuPanel.h"
 #include "Scripts/UI/WidgetFactory.h"
@@ -455,6 +456,46 @@ TEST(GuidancePart, RunsWithItsNeighboursAbsent) {
   EXPECT_TRUE(UI::Find("Menu/Privacy")->GetComponent<Button>()->Click());
   SectorUIManager::Instance->ClearAllPanels();
   RunSeconds(g.world, 1.f);
+}
+
+// --- HUD notice --------------------------------------------------------------------------
+
+// The notice line of the HUD: several parts post and clear under their own keys, the newest
+// shows, timed ones end by themselves, and a language switch shows the line anew.
+TEST(HudNoticeLine, NewestPostedKeyShowsAndClearingAllHidesIt) {
+  engine::WorldOptions opts;
+  opts.contentDir = MS_SOURCE_CONTENT_DIR;
+  engine::World w(opts);
+  w.BeginBuild();
+  GameObject* hud = ui::MakeCanvas("HUD", 0);
+  HudNotice* n = HudNotice::Build(*hud);
+  w.EndBuild();
+  RunSeconds(w, 0.1f);
+  EXPECT_FALSE(Visible("HUD/Notice"));
+  EXPECT_EQ(n, HudNotice::Instance);
+
+  n->Post("save", "NoticeSaveFailed", {{"VALUE", "disk full"}});
+  EXPECT_TRUE(Visible("HUD/Notice"));
+  EXPECT_EQ(TextAt("HUD/Notice/Text"), "Progress could not be saved: disk full");
+  n->Post("web", "NoticeProgressNotKept", {}, 2.f);  // newest shows
+  EXPECT_EQ(TextAt("HUD/Notice/Text"), "Progress will not be kept");
+  n->Post("save", "NoticeSaveFailed", {{"VALUE", "no permission to write"}});  // re-posted: newest again
+  EXPECT_EQ(TextAt("HUD/Notice/Text"), "Progress could not be saved: no permission to write");
+  n->Clear("save");
+  EXPECT_EQ(TextAt("HUD/Notice/Text"), "Progress will not be kept");
+  Localization::SetCurrentLanguage("Deutsch");
+  EXPECT_EQ(TextAt("HUD/Notice/Text"), "Der Fortschritt wird nicht behalten");
+  Localization::SetCurrentLanguage("English");
+  n->Clear("nobody posted this");
+  EXPECT_TRUE(Visible("HUD/Notice"));
+  RunSeconds(w, 2.1f);  // the timed one ends by itself
+  EXPECT_FALSE(n->IsPosted("web"));
+  EXPECT_FALSE(Visible("HUD/Notice"));
+  EXPECT_EQ(n->Shown(), "");
+  // It never stands in front of a button of the HUD.
+  GameObject* panel = UI::Find("HUD/Notice");
+  n->Post("save", "NoticeSaveFailed", {{"VALUE", "x"}});
+  EXPECT_EQ(UI::HitTest(panel->GetComponent<Widget>()->CanvasRect().min + Vec2(10)), nullptr);
 }
 
 }  // namespace

@@ -180,7 +180,7 @@ TEST_F(PrefsTest, SaveFailureIsReportedOnOneLine) {
 
 struct BadStore {
   const char* name;
-  const char* text;
+  std::string text;
   const char* problem;  // a piece of the stderr line
 };
 
@@ -190,7 +190,8 @@ class PrefsBadStore : public PrefsTest, public testing::WithParamInterface<BadSt
 
 TEST_P(PrefsBadStore, IsMovedAsideAndTheGameStartsFromDefaults) {
   const BadStore& c = GetParam();
-  WriteStore(c.text);
+  const std::string& text = c.text;
+  WriteStore(text);
   World w(Options());
   testing::internal::CaptureStderr();
   EXPECT_EQ(ms::Prefs::GetInt("Coins", 11), 11);
@@ -208,7 +209,8 @@ TEST_P(PrefsBadStore, IsMovedAsideAndTheGameStartsFromDefaults) {
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(files[0].rfind("prefs.json.bad-", 0), 0u) << files[0];
   EXPECT_NE(err.find(files[0]), std::string::npos) << err;
-  EXPECT_EQ(ReadAll(dir_ / files[0]), c.text);
+  EXPECT_EQ(ReadAll(dir_ / files[0]), text);
+  EXPECT_EQ(err.find(std::string(60, 'x')), std::string::npos) << "the line quotes no more than a short excerpt";
 
   // A later save starts a fresh store and leaves the bad one alone.
   ms::Prefs::SetInt("Coins", 2);
@@ -217,19 +219,117 @@ TEST_P(PrefsBadStore, IsMovedAsideAndTheGameStartsFromDefaults) {
   EXPECT_EQ(ms::Json::parse(ReadAll(StorePath()))["int"]["Coins"], 2);
 }
 
+std::string DeeplyNested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, PrefsBadStore,
     testing::Values(BadStore{"Empty", "", "not valid JSON"},
                     BadStore{"Torn", R"({"int":{"A":1},"flo)", "not valid JSON"},
                     BadStore{"NotJson", "coins=12\n", "not valid JSON"},
                     BadStore{"TopLevelArray", R"([1,2,3])", "expected an object"},
-                    BadStore{"MapIsArray", R"({"int":[1],"float":{},"string":{}})", "/int: expected an object"},
-                    BadStore{"IntIsFraction", R"({"int":{"A":1.5}})", "/int/A: expected an integer"},
-                    BadStore{"IntTooBig", R"({"int":{"A":9999999999}})", "/int/A: expected an integer within int range"},
-                    BadStore{"FloatIsString", R"({"float":{"A":"loud"}})", "/float/A: expected a number"},
-                    BadStore{"FloatTooBig", R"({"float":{"A":1e300}})", "/float/A: expected a number within float range"},
-                    BadStore{"StringIsNumber", R"({"string":{"A":3}})", "/string/A: expected a string"}),
+                    BadStore{"NestedTooDeep", "{\"int\":" + DeeplyNested(100000) + "}", "nest deeper than 128 levels"},
+                    BadStore{"TornLongRecord", "{\"string\":{\"MyGameSaveData\":\"" + std::string(17000, 'x'), "not valid JSON"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A store that is JSON keeps every sound key: a value of the wrong type is dropped and named,
+// and a full copy of the original is kept aside before anything writes over it.
+struct BadKey {
+  const char* name;
+  const char* text;
+  const char* problem;  // a piece of the stderr line
+};
+void PrintTo(const BadKey& c, std::ostream* os) { *os << c.name; }
+class PrefsBadKey : public PrefsTest, public testing::WithParamInterface<BadKey> {};
+
+TEST_P(PrefsBadKey, IsDroppedAndEverySoundKeyKept) {
+  const BadKey& c = GetParam();
+  // Beside the bad value: one sound key of each map (the bad one may be in any of them).
+  std::string text = c.text;
+  WriteStore(text);
+  World w(Options());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ms::Prefs::GetInt("IsSectorFirstCompleted", 7), 0);
+  EXPECT_EQ(ms::Prefs::GetFloat("MusicVolume", 1.f), 0.25f);
+  EXPECT_EQ(ms::Prefs::GetString("MyGameSaveData", ""), "{\"currentCoins\":40}");
+  EXPECT_FALSE(ms::Prefs::HasKey("Bad"));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_EQ(err.rfind(StorePath() + ": ", 0), 0u) << err;
+  EXPECT_NE(err.find(c.problem), std::string::npos) << err;
+  EXPECT_NE(err.find("dropped and every other one kept"), std::string::npos) << err;
+  std::vector<std::string> files = Files();
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[0], "prefs.json");
+  EXPECT_EQ(files[1].rfind("prefs.json.bad-", 0), 0u);
+  EXPECT_EQ(ReadAll(dir_ / files[1]), text);
+  EXPECT_NE(err.find(files[1]), std::string::npos) << err;
+  ASSERT_TRUE(ms::Prefs::Save());
+  const auto stored = ms::Json::parse(ReadAll(StorePath()));
+  EXPECT_EQ(stored["float"]["MusicVolume"], 0.25);
+  EXPECT_FALSE(stored["float"].contains("Bad") || stored["int"].contains("Bad") || stored["string"].contains("Bad"));
+  EXPECT_EQ(ReadAll(dir_ / files[1]), text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrefsBadKey,
+    testing::Values(
+        BadKey{"NullLookSpeed", R"({"int":{"IsSectorFirstCompleted":0},"float":{"MusicVolume":0.25,"Bad":null},"string":{"MyGameSaveData":"{\"currentCoins\":40}"}})", "/float/Bad: expected a number, found null"},
+        BadKey{"IntIsFraction", R"({"int":{"IsSectorFirstCompleted":0,"Bad":1.5},"float":{"MusicVolume":0.25},"string":{"MyGameSaveData":"{\"currentCoins\":40}"}})", "/int/Bad: expected an integer"},
+        BadKey{"IntTooBig", R"({"int":{"Bad":9999999999,"IsSectorFirstCompleted":0},"float":{"MusicVolume":0.25},"string":{"MyGameSaveData":"{\"currentCoins\":40}"}})", "/int/Bad: expected an integer within int range"},
+        BadKey{"FloatTooBig", R"({"int":{"IsSectorFirstCompleted":0},"float":{"Bad":1e300,"MusicVolume":0.25},"string":{"MyGameSaveData":"{\"currentCoins\":40}"}})", "/float/Bad: expected a number within float range"},
+        BadKey{"StringIsNumber", R"({"int":{"IsSectorFirstCompleted":0},"float":{"MusicVolume":0.25},"string":{"Bad":3,"MyGameSaveData":"{\"currentCoins\":40}"}})", "/string/Bad: expected a string"},
+        BadKey{"StringIsObject", R"({"int":{"IsSectorFirstCompleted":0},"float":{"MusicVolume":0.25},"string":{"MyGameSaveData":"{\"currentCoins\":40}","Bad":{"deep":[1]}}})", "/string/Bad: expected a string"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PrefsTest, AMapThatIsNoObjectIsDroppedAndTheOthersKept) {
+  const std::string text = R"({"int":[1],"float":{"MusicVolume":0.25}})";
+  WriteStore(text);
+  World w(Options());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ms::Prefs::GetFloat("MusicVolume"), 0.25f);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("/int: expected an object"), std::string::npos) << err;
+  EXPECT_EQ(Files().size(), 2u);
+}
+
+// A store the game cannot read is never replaced: the game plays on without saving.
+TEST_F(PrefsTest, AStoreThatCannotBeReadIsLeftAsItIsAndNothingIsSaved) {
+  fs::create_directories(dir_ / "prefs.json" / "inside");
+  World w(Options());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ms::Prefs::GetFloat("MusicVolume", 0.5f), 0.5f);
+  ms::Prefs::SetInt("A", 1);
+  EXPECT_FALSE(ms::Prefs::Save());
+  EXPECT_FALSE(ms::Prefs::Save());
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find("cannot be read (a folder, not a file)"), std::string::npos) << err;
+  EXPECT_EQ(err.find("not valid JSON"), std::string::npos) << err;
+  EXPECT_NE(ms::Prefs::SaveProblem(), "");
+  EXPECT_EQ(Files(), (std::vector<std::string>{"prefs.json"}));
+  EXPECT_TRUE(fs::is_directory(dir_ / "prefs.json" / "inside"));
+}
+
+// A store kept in a synced folder through a link keeps its link and is written where it points.
+TEST_F(PrefsTest, ALinkedStoreIsWrittenWhereTheLinkPointsAndStaysALink) {
+  const fs::path synced = root_ / "synced";
+  fs::create_directories(synced);
+  std::ofstream(synced / "prefs.json") << R"({"int":{"Old":4}})";
+  fs::create_directories(dir_);
+  fs::create_symlink("../synced/prefs.json", StorePath());
+  {
+    World w(Options());
+    EXPECT_EQ(ms::Prefs::GetInt("Old"), 4);
+    ms::Prefs::SetInt("New", 5);
+    ASSERT_TRUE(ms::Prefs::Save());
+  }
+  EXPECT_TRUE(fs::is_symlink(StorePath()));
+  EXPECT_EQ(ms::Json::parse(ReadAll(synced / "prefs.json"))["int"]["New"], 5);
+  for (auto& e : fs::directory_iterator(synced))
+    EXPECT_EQ(e.path().filename(), "prefs.json") << "no temporary is left beside the target";
+  World w(Options());
+  EXPECT_EQ(ms::Prefs::GetInt("New"), 5);
+}
 
 TEST_F(PrefsTest, TwoBadStoresInOneSecondAreBothKept) {
   for (int i = 0; i < 2; ++i) {

@@ -3,6 +3,9 @@
 // level, the leaves that are and are not saved, and saves on leaving the game.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -201,6 +204,8 @@ TEST(SaveText, FaultyValuesAreDefaultedAndTheSoundOnesKept) {
       {"{\"currentCoins\":5", "not valid JSON",
        [](const GameSaveData& d) { EXPECT_EQ(d.currentCoins, 0.f); }},
       {"[1,2]", "expected a JSON object", [](const GameSaveData& d) { EXPECT_EQ(d.currentLevelIndex, 1); }},
+      {R"({"currentCoins":5,"levelData":{"sectors":)" + std::string(100000, '[') + std::string(100000, ']') + "}}",
+       "nest deeper than 128 levels", [](const GameSaveData& d) { EXPECT_EQ(d.currentCoins, 0.f); }},
       {R"({"currentCoins":"NaN","bagCurrentLeaves":4})", "/currentCoins",
        [](const GameSaveData& d) {
          EXPECT_EQ(d.currentCoins, 0.f);
@@ -278,6 +283,27 @@ TEST(SaveText, FaultyValuesAreDefaultedAndTheSoundOnesKept) {
 }
 
 // ---- the save manager in a scene ---------------------------------------------------------
+
+// While it lives, no file can grow past `bytes`: a write beyond fails as on a full disk (with
+// EFBIG instead of ENOSPC; the game's path is the same).
+class DiskAlmostFull {
+ public:
+  explicit DiskAlmostFull(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit r = old_;
+    r.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &r);
+  }
+  ~DiskAlmostFull() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  rlimit old_{};
+  void (*oldHandler_)(int) = nullptr;
+};
 
 // A two-sector level: 10 leaves in one system and 6 + 4 in two.
 LevelSpec TwoSectors(float heightForDrop = 3) {
@@ -435,6 +461,67 @@ TEST_F(SaveManagerTest, FaultyStoredRecordIsKeptAsideBeforeAnythingIsWrittenOver
   EXPECT_EQ(BadCopies().size(), 1u);
 }
 
+TEST_F(SaveManagerTest, AFailedSaveIsNotMarkedSavedIsShownAndIsTriedAgain) {
+  auto s = Make();
+  s->Frames(1);
+  // Room for the one error line (standard error is captured in a file), not for the store.
+  auto full = std::make_unique<DiskAlmostFull>(600);
+  testing::internal::CaptureStderr();
+  s->save->SaveGame();
+  s->save->SaveGame();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "the same failure is said once: " << err;
+  EXPECT_EQ(s->save->SaveCount(), 0);
+  EXPECT_EQ(s->save->FailedSaveCount(), 2);
+  EXPECT_FALSE(fs::exists(s->PrefsFile()));
+  for (auto& e : fs::directory_iterator(dir_)) ADD_FAILURE() << "left behind: " << e.path();
+  EXPECT_EQ(s->notice->Shown(), "Progress could not be saved: file too large for this disk");
+  s->Run(1);
+  EXPECT_NE(s->notice->Shown(), "") << "shown while saving fails";
+
+  full.reset();  // space again
+  s->save->SaveGame();
+  EXPECT_EQ(s->save->SaveCount(), 1);
+  EXPECT_EQ(s->notice->Shown(), "");
+  EXPECT_EQ(s->save->SaveProblem(), "");
+  EXPECT_EQ(nlohmann::json::parse(Slurp(s->PrefsFile()))["string"].count("MyGameSaveData"), 1u);
+}
+
+TEST_F(SaveManagerTest, AFaultyRecordIsNotWrittenOverUntilAFullCopyOfItIsOnDisk) {
+  std::string bad = R"({"currentCoins":-3,"isRakeUnlocked":true,"levelData":{"levelIndex":1,"sectors":[{"particleSystems":[{"positions":[)";
+  for (int i = 0; i < 300; ++i) bad += std::string(i ? "," : "") + R"({"x":0.5,"y":0.02,"z":0.5})";
+  bad += "]}]}]}}";
+  WriteStore(dir_, bad);
+  const std::string original = Slurp(dir_ / "prefs.json");
+  auto full = std::make_unique<DiskAlmostFull>(4096);  // the record is about 8 KB
+  testing::internal::CaptureStderr();
+  auto s = Make();
+  s->Frames(1);
+  s->save->SaveGame();
+  s->Run(61);  // the auto-save too
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("could not be kept aside (file too large for this disk)"), std::string::npos) << err;
+  EXPECT_TRUE(BadCopies().empty()) << "no partial copy is left";
+  EXPECT_EQ(s->save->SaveCount(), 0);
+  EXPECT_GE(s->save->FailedSaveCount(), 2);
+  EXPECT_EQ(Slurp(dir_ / "prefs.json"), original);
+  EXPECT_NE(s->notice->Shown(), "");
+
+  full.reset();  // space frees up: the next save keeps the copy first, then writes
+  testing::internal::CaptureStderr();
+  s->save->SaveGame();
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(s->save->SaveCount(), 1);
+  const auto copies = BadCopies();
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(Slurp(copies[0]), bad);
+  EXPECT_NE(err.find(copies[0].string()), std::string::npos) << err;
+  const auto stored = nlohmann::json::parse(s->StoredText());
+  EXPECT_EQ(stored["isRakeUnlocked"], true);
+  EXPECT_EQ(stored["currentCoins"], 0);
+  EXPECT_EQ(s->notice->Shown(), "");
+}
+
 TEST_F(SaveManagerTest, TooManySavedLeavesForASystemAreCutToItsSizeAndReported) {
   std::string record = R"({"levelData":{"levelIndex":1,"sectors":[{"particleSystems":[{"positions":[)";
   for (int i = 0; i < 600; ++i) record += std::string(i ? "," : "") + R"({"x":0.5,"y":0.02,"z":0.5})";
@@ -518,6 +605,21 @@ TEST(SaveOnLeaving, ClosingTheGameSavesAndTheNextStartContinues) {
   ASSERT_TRUE(fs::exists(dir / "data" / "prefs.json"));
   r = Play(dir, "wait 4\nexpect level == 1\nexpect coins ~= 285\nexpect leaves.lying == 0\nexpect sectors.0.progress == 1\n");
   EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST(SaveOnLeaving, LeftoverTemporariesOfAnyKindDoNotStopSaving) {
+  const fs::path dir = FreshDir("program");
+  const fs::path data = dir / "data";
+  fs::create_directories(data / "prefs.json.tmp" / "something");  // a folder in the old name
+  fs::create_directories(data / "prefs.json.tmp-4242-0");         // an empty one
+  std::ofstream(data / "prefs.json.tmp-4242-1") << "{\"int\":";    // a torn one from a crash
+  RunResult r = Play(dir, "wait 3\ncall SaveGame\nexpect save.failedSaves == 0\nexpect save.saves == 1\n"
+                          "expect widgets.HUD/Notice.visible == false\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(fs::exists(data / "prefs.json.tmp-4242-0"));
+  EXPECT_FALSE(fs::exists(data / "prefs.json.tmp-4242-1"));
+  EXPECT_TRUE(fs::exists(data / "prefs.json.tmp" / "something")) << "a folder with something in it is left alone";
+  EXPECT_EQ(nlohmann::json::parse(Slurp(data / "prefs.json"))["string"].count("MyGameSaveData"), 1u);
 }
 
 TEST(SaveOnLeaving, AStopSignalSavesToo) {
