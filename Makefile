@@ -1,10 +1,13 @@
 # Maple Sweep: the front door.
 #
 #   make run      set up this machine (Debian packages), build, and start the game
-#   make test     set up, build, run every test, then again under ASan+UBSan
+#   make test     set up, build, run every test and the browser test, then again under ASan+UBSan
 #   make build    configure (Ninja, RelWithDebInfo) into build/ and build
 #   make bench    build and run the benchmarks
 #   make deps     install the Debian packages the build needs (only the missing ones)
+#   make web      build the browser version into build-web/site/ (WebAssembly + WebGL 2)
+#   make web-run  build it and serve it on 127.0.0.1 (prints the address to open)
+#   make test-web build the browser version and play it in headless Chromium
 #
 # Pass arguments to the game with ARGS, e.g. make run ARGS="--seed 7".
 
@@ -36,7 +39,18 @@ ASAN_OPTIONS  ?= $(shell if grep -qE '^TracerPid:[[:space:]]*[1-9]' /proc/self/s
                    then echo detect_leaks=0; else echo detect_leaks=1; fi):strict_string_checks=1
 export UBSAN_OPTIONS ASAN_OPTIONS
 
-.PHONY: help deps build configure run test test-unit test-sanitize bench clean
+# The browser build: Emscripten and the browser for its test come from Debian as well; SDL2
+# and Bullet are built for wasm from Debian's source packages (web/build-deps.sh, once, into
+# $(WEB_DIR)/deps). WEB_OPT=-O1 makes a quicker build for the test.
+WEB_DIR      ?= build-web
+WEB_DEPS     ?= build-web/deps
+WEB_OPT      ?= -O2
+WEB_PACKAGES := emscripten chromium dpkg-dev xz-utils cmake ninja-build \
+  libglm-dev nlohmann-json3-dev libstb-dev fonts-dejavu-core
+# Debian's emcc runs its JS optimizer with node, which must find Debian's acorn module.
+WEB_NODE_PATH = $(shell dpkg -L node-acorn 2>/dev/null | sed -n 's|/acorn/package.json$$||p' | head -1)
+
+.PHONY: help deps build configure run test test-unit test-sanitize bench clean web web-deps web-run test-web
 
 help:
 	@sed -n '3,10p' $(firstword $(MAKEFILE_LIST)) | sed 's/^# \{0,1\}//'
@@ -58,7 +72,8 @@ deps:
 	else echo "deps: missing$$missing; run 'make deps' as root (no sudo here)" >&2; exit 1; fi; \
 	echo "deps: installing$$missing"; \
 	$$sudo env DEBIAN_FRONTEND=noninteractive apt-get update -q; \
-	$$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $$missing
+	$$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+	  -o DPkg::Lock::Timeout=600 $$missing
 
 configure:
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
@@ -73,6 +88,7 @@ run: deps
 # The normal suite, then the sanitizer suite; both must pass.
 test: deps
 	@$(MAKE) --no-print-directory test-unit
+	@$(MAKE) --no-print-directory test-web
 	@$(MAKE) --no-print-directory test-sanitize
 
 test-unit: build
@@ -89,5 +105,28 @@ bench: deps
 	@$(MAKE) --no-print-directory build
 	./$(BUILD_DIR)/bench/ms_bench $(ARGS)
 
+web-deps:
+	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(WEB_PACKAGES)"
+
+web: web-deps
+	@set -e; export NODE_PATH="$(WEB_NODE_PATH)"; \
+	JOBS=$(JOBS) bash web/build-deps.sh $(WEB_DEPS); \
+	emcmake cmake -S web -B $(WEB_DIR)/game -G Ninja -DCMAKE_BUILD_TYPE=Release -DMS_WEB_OPT=$(WEB_OPT) \
+	  -DMS_WEB_DEPS=$(abspath $(WEB_DEPS))/prefix -DMS_WEB_SITE=$(abspath $(WEB_DIR))/site >/dev/null; \
+	cmake --build $(WEB_DIR)/game -j$(JOBS); \
+	echo "web: site in $(WEB_DIR)/site ($$(du -sh $(WEB_DIR)/site | cut -f1))"
+
+web-run: web
+	node web/serve.mjs $(WEB_DIR)/site $(or $(PORT),8080)
+
+# The browser test: a quick (-O1) build of the site of its own, played in headless Chromium;
+# the frame is checked by the desktop build's checker. playwright-core comes from the npm
+# registry, pinned by web/test/package-lock.json, into web/test/node_modules (ignored).
+test-web: build
+	@$(MAKE) --no-print-directory web WEB_DIR=build-web/test WEB_OPT=-O1
+	@command -v npm >/dev/null 2>&1 || $(MAKE) --no-print-directory deps DEB_PACKAGES=npm
+	@cd web/test && { [ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund --loglevel=error; }
+	node web/test/browser_test.mjs build-web/test/site $(BUILD_DIR)/tests/render_check $(WEB_TEST_ARGS)
+
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(WEB_DIR)

@@ -3,7 +3,9 @@
 // per clip, uploaded on its first play and kept until the clip is gone or the device closes.
 #include <AL/al.h>
 #include <AL/alc.h>
-#include <AL/alext.h>
+#ifndef __EMSCRIPTEN__
+#include <AL/alext.h>  // the loopback device (the browser's OpenAL has none)
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -175,6 +177,7 @@ class OpenAlDevice : public Base {
   std::unordered_map<std::uint64_t, CachedBuffer> buffers_;
 };
 
+#ifndef __EMSCRIPTEN__
 class OpenAlLoopback final : public OpenAlDevice<LoopbackDevice> {
  public:
   OpenAlLoopback(ALCdevice* d, ALCcontext* c, int rate, LPALCRENDERSAMPLESSOFT render)
@@ -186,6 +189,7 @@ class OpenAlLoopback final : public OpenAlDevice<LoopbackDevice> {
   int rate_;
   LPALCRENDERSAMPLESSOFT render_;
 };
+#endif
 
 }  // namespace
 
@@ -211,6 +215,11 @@ std::shared_ptr<AudioDevice> OpenDefaultDevice() {
   return std::make_shared<OpenAlDevice<AudioDevice>>(device, context, "OpenAL");
 }
 
+#ifdef __EMSCRIPTEN__
+// The browser's OpenAL plays through Web Audio only; tests render sound on the desktop build.
+bool LoopbackAvailable() { return false; }
+std::shared_ptr<LoopbackDevice> OpenLoopbackDevice(int) { return nullptr; }
+#else
 bool LoopbackAvailable() { return alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") == ALC_TRUE; }
 
 std::shared_ptr<LoopbackDevice> OpenLoopbackDevice(int sampleRate) {
@@ -242,5 +251,6 @@ std::shared_ptr<LoopbackDevice> OpenLoopbackDevice(int sampleRate) {
   }
   return std::make_shared<OpenAlLoopback>(device, context, sampleRate, render);
 }
+#endif
 
 }  // namespace ms::engine::audio

@@ -2,6 +2,17 @@
 
 namespace ms::gl {
 
+#ifdef __EMSCRIPTEN__
+namespace {
+bool g_loaded = false;
+}
+bool Load(ProcLoader, std::string&) {
+  g_loaded = true;
+  return true;
+}
+bool Loaded() { return g_loaded; }
+#else
+
 #define MS_GL_DEFINE(T, name) PFNGL##T##PROC name = nullptr;
 MS_GL_FUNCTIONS(MS_GL_DEFINE)
 #undef MS_GL_DEFINE
@@ -25,5 +36,6 @@ bool Load(ProcLoader load, std::string& why) {
 }
 
 bool Loaded() { return g_loaded; }
+#endif
 
 }  // namespace ms::gl

@@ -3,10 +3,18 @@
 // function table (the window passes SDL_GL_GetProcAddress). Types and enums come from the
 // system's glcorearb.h; nothing else of GL is linked. Call as gl::Clear(...), gl::DrawArrays(...).
 //
+// In the browser build the same names are bound at compile time to WebGL 2 (OpenGL ES 3.0,
+// every function below is part of it); Load() then only records that a context exists.
+//
 // Load() must run once a context is current; it names the first missing function on failure.
 #include <string>
 
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>
+#define glClearDepth glClearDepthf  // ES names it by its float argument
+#else
 #include <GL/glcorearb.h>
+#endif
 
 // X(PFN type suffix, name): loaded from "gl" #name.
 #define MS_GL_FUNCTIONS(X)                                          \
@@ -86,7 +94,11 @@
 
 namespace ms::gl {
 
+#ifdef __EMSCRIPTEN__
+#define MS_GL_DECLARE(T, name) inline constexpr auto name = &::gl##name;
+#else
 #define MS_GL_DECLARE(T, name) extern PFNGL##T##PROC name;
+#endif
 MS_GL_FUNCTIONS(MS_GL_DECLARE)
 #undef MS_GL_DECLARE
 

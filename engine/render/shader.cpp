@@ -4,8 +4,16 @@
 
 namespace ms::render {
 namespace {
+// The shaders are written once in the common part of GLSL 3.30 and GLSL ES 3.00; the browser
+// build (WebGL 2) compiles them as ES, with full float precision in both stages.
+#ifdef __EMSCRIPTEN__
+constexpr const char* kPrelude = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+#else
+constexpr const char* kPrelude = "#version 330 core\n";
+#endif
+
 GLuint Compile(GLenum kind, const char* src, const char* name, std::string& why) {
-  const char* parts[2] = {"#version 330 core\n", src};
+  const char* parts[2] = {kPrelude, src};
   GLuint s = gl::CreateShader(kind);
   gl::ShaderSource(s, 2, parts, nullptr);
   gl::CompileShader(s);

@@ -38,13 +38,18 @@ analytics::DependencyStatus AnalyticsService::RunCheck() const {
 }
 
 void AnalyticsService::CheckDependencies(std::function<void(analytics::DependencyStatus)> done) {
-  workers_.emplace_back([this, done = std::move(done)] {
+  auto check = [this, done = std::move(done)] {
     const analytics::DependencyStatus s = RunCheck();
     status_.store(static_cast<int>(s));
     tChecking = this;
     if (done) done(s);
     tChecking = nullptr;
-  });
+  };
+#ifdef __EMSCRIPTEN__
+  check();  // the browser build has no threads; the check is a few file-system calls
+#else
+  workers_.emplace_back(std::move(check));
+#endif
 }
 
 void AnalyticsService::LogEvent(const std::string& name) {

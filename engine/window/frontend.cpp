@@ -162,13 +162,17 @@ void WindowFrontend::OnRender() {
   Draw(w, h);
   if (input_->TakeScreenshotRequest()) WriteScreenshot();
   window_->Swap();
+#ifndef __EMSCRIPTEN__
   // At most one frame in flight: wait for the one before this to be drawn. Without this a
   // software renderer queues frames without bound (memory grows, timings mean nothing).
+  // (The browser presents each frame when the page's frame callback returns; WebGL cannot
+  // block on a fence.)
   if (lastFence_) {
     gl::ClientWaitSync(static_cast<GLsync>(lastFence_), GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000ull);
     gl::DeleteSync(static_cast<GLsync>(lastFence_));
   }
   lastFence_ = gl::FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+#endif
 
   // Wait out the frame, then read the devices for the next one.
   const double workDone = WallSeconds();

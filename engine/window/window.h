@@ -30,6 +30,8 @@ class Window {
   SDL_Window* Handle() const { return window_; }
   // The drawable size in pixels (follows resizes).
   void DrawableSize(int& width, int& height) const;
+  // Sets the window's size in pixels (the browser entry follows the page's canvas with it).
+  void SetSize(int width, int height);
   // Desktop fullscreen on / off (the offscreen driver keeps its size: nothing to toggle).
   void SetFullscreen(bool on);
   void ToggleFullscreen() { SetFullscreen(!fullscreen_); }

@@ -1,0 +1,261 @@
+// The browser's entry: the same program as the desktop's maplesweep with the window front end,
+// on the page's canvas, its frames driven by the browser and its data folder in IndexedDB.
+//
+//   main()             mounts IndexedDB (IDBFS) at /data and reads it in; then the page's
+//                      script (page.js) calls ms_web_start with whether that worked
+//   ms_web_start       makes the world, opens the window on the canvas, loads scene First and
+//                      hands the frame loop to the browser (one frame per animation frame,
+//                      paced to the game's frame-rate target by skipping animation frames)
+//   after each frame   when the store or the analytics log changed on /data, the page writes
+//                      them to IndexedDB; a flush is durable once ms_web_synced is called
+//   ms_web_background  the page was hidden or is being left: the game saves, the sync follows
+//   ms_web_dump/run    the state dump and one script command, for tests (window.maplesweep)
+//   ms_web_capture     renders the frame and writes FILE.png with its widget notes, as
+//                      --screenshot does, for the same frame checks
+#include <SDL.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/dump.h"
+#include "app/game_entry.h"
+#include "app/options.h"
+#include "app/script.h"
+#include "app/session.h"
+#include "app/window_front.h"
+#include "engine/core/app_events.h"
+#include "engine/core/world.h"
+#include "engine/window/frontend.h"
+#include "platform/debug.h"
+#include "platform/json.h"
+
+namespace {
+
+constexpr const char* kDataDir = "/data";
+// The canvas's pixels: the device pixel ratio, but no more pixels than about 1280x720 unless
+// the page itself is larger, so that a phone's high-density screen stays at its frame rate.
+constexpr double kPixelBudget = 1280.0 * 720.0;
+
+struct FileMark {
+  long long ino = -1, size = -1, mtime = -1;
+  bool operator==(const FileMark&) const = default;
+};
+
+FileMark MarkOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return {static_cast<long long>(st.st_ino), static_cast<long long>(st.st_size),
+          static_cast<long long>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000};
+}
+
+struct WebGame {
+  std::unique_ptr<ms::engine::World> world;
+  std::unique_ptr<ms::app::Session> session;
+  bool storageKept = false;
+  FileMark prefs, analytics;  // as last handed to the sync
+  int syncsAsked = 0, syncsDone = 0;
+  double lastFrame = -1;
+  bool ended = false;
+};
+WebGame* g_game = nullptr;
+
+void ShowPageError(const std::string& text) {
+  std::cerr << text << std::endl;
+  EM_ASM({ if (Module.msShowError) Module.msShowError(UTF8ToString($0)); }, text.c_str());
+}
+
+// Follows the canvas's size on the page with its pixel size.
+void FitCanvas(ms::engine::Window& window) {
+  double cssW = 0, cssH = 0;
+  if (emscripten_get_element_css_size("#canvas", &cssW, &cssH) != EMSCRIPTEN_RESULT_SUCCESS || cssW < 1 || cssH < 1)
+    return;
+  const double dpr = std::max(0.5, emscripten_get_device_pixel_ratio());
+  const double ratio = std::min(dpr, std::max(1.0, std::sqrt(kPixelBudget / (cssW * cssH))));
+  const int w = std::max(1, static_cast<int>(std::lround(cssW * ratio)));
+  const int h = std::max(1, static_cast<int>(std::lround(cssH * ratio)));
+  int cw = 0, ch = 0;
+  window.DrawableSize(cw, ch);
+  if (cw != w || ch != h) window.SetSize(w, h);
+}
+
+// Hands the data folder to IndexedDB when the store or the analytics log changed.
+void SyncIfChanged() {
+  if (!g_game->storageKept) return;
+  const FileMark p = MarkOf(std::string(kDataDir) + "/prefs.json");
+  const FileMark a = MarkOf(std::string(kDataDir) + "/analytics.jsonl");
+  if (p == g_game->prefs && a == g_game->analytics) return;
+  g_game->prefs = p;
+  g_game->analytics = a;
+  ++g_game->syncsAsked;
+  EM_ASM({ Module.msSyncData($0); }, g_game->syncsAsked);
+}
+
+void EndRun(const char* why) {
+  if (g_game->ended) return;
+  g_game->ended = true;
+  g_game->session->End();
+  SyncIfChanged();
+  emscripten_cancel_main_loop();
+  EM_ASM({ if (Module.msEnded) Module.msEnded(UTF8ToString($0)); }, why);
+}
+
+void Frame() {
+  WebGame& game = *g_game;
+  if (game.ended) return;
+  auto& fe = game.world->Get<ms::engine::WindowFrontend>();
+  // The browser calls at the display's rate; the game runs at its target (30 or 60 fps): an
+  // animation frame that comes early is let go by, so nothing waits.
+  const double now = ms::engine::WallSeconds();
+  const double period = 1.0 / fe.TargetFps();
+  if (game.lastFrame >= 0 && now - game.lastFrame < period - 0.004) return;
+  game.lastFrame = now;
+  try {
+    FitCanvas(fe.GetWindow());
+    game.session->RunFrames(1);
+  } catch (const std::exception& e) {
+    ShowPageError(e.what());
+    EndRun("error");
+    return;
+  }
+  SyncIfChanged();
+  if (game.session->Ended()) EndRun("quit");
+}
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void ms_web_start(int storageKept) {
+  if (g_game) return;
+  g_game = new WebGame();
+  g_game->storageKept = storageKept != 0;
+  try {
+    ms::engine::WorldOptions wo;
+    wo.headless = false;
+    wo.contentDir = ms::app::DefaultContentDir();
+    wo.dataDir = kDataDir;
+    wo.seed = static_cast<std::uint64_t>(emscripten_get_now() * 1000.0);
+    g_game->world = std::make_unique<ms::engine::World>(wo);
+    auto& world = *g_game->world;
+    world.SetTargetFrameRate(30);
+    RegisterGame();
+    ms::Debug::RegisterDumpSection("storage", [] {
+      return ms::Json{{"kept", g_game->storageKept},
+                      {"synced", g_game->syncsDone == g_game->syncsAsked},
+                      {"syncs", g_game->syncsDone}};
+    });
+    ms::app::Options o;
+    std::ostringstream why;
+    if (!ms::app::OpenWindow(world, o, why)) {
+      EM_ASM({ if (Module.msNoWebGL) Module.msNoWebGL(UTF8ToString($0)); }, why.str().c_str());
+      return;
+    }
+    auto& fe = world.Get<ms::engine::WindowFrontend>();
+    fe.SetPacing(false);  // the browser paces the frames
+    FitCanvas(fe.GetWindow());
+    // Nothing read yet: the marks of what IndexedDB gave back.
+    g_game->prefs = MarkOf(std::string(kDataDir) + "/prefs.json");
+    g_game->analytics = MarkOf(std::string(kDataDir) + "/analytics.jsonl");
+    world.LoadSceneNow("First");
+    ms::app::SessionSettings ss;
+    ss.fps = 30;
+    ss.measuredSteps = true;
+    g_game->session = std::make_unique<ms::app::Session>(world, ss);
+  } catch (const std::exception& e) {
+    ShowPageError(e.what());
+    return;
+  }
+  EM_ASM({ if (Module.msStarted) Module.msStarted(); });
+  emscripten_set_main_loop(Frame, 0, 0);
+}
+
+// The sync numbered `n` reached IndexedDB (ok) or failed.
+EMSCRIPTEN_KEEPALIVE void ms_web_synced(int n, int ok) {
+  if (!g_game) return;
+  if (ok) g_game->syncsDone = std::max(g_game->syncsDone, n);
+}
+
+EMSCRIPTEN_KEEPALIVE void ms_web_background() {
+  if (!g_game || !g_game->session || g_game->ended) return;
+  try {
+    ms::engine::RaiseEnteringBackground();
+  } catch (const std::exception& e) {
+    ShowPageError(e.what());
+  }
+  SyncIfChanged();
+}
+
+// The state dump as JSON text (the caller frees it).
+EMSCRIPTEN_KEEPALIVE char* ms_web_dump() {
+  std::string text = "null";
+  if (g_game && g_game->session) text = ms::app::MakeDump(*g_game->world).dump();
+  return strdup(text.c_str());
+}
+
+// Runs one script command; returns "" when it ran, else the failure (the caller frees it).
+EMSCRIPTEN_KEEPALIVE char* ms_web_run(const char* line) {
+  if (!g_game || !g_game->session) return strdup("the game has not started");
+  ms::app::Script script;
+  ms::app::ScriptError se;
+  if (!ms::app::ParseScript(line, "run", script, se)) return strdup(se.Message().c_str());
+  std::ostringstream err;
+  int status = 0;
+  try {
+    status = ms::app::RunScript(script, *g_game->session, err);
+  } catch (const std::exception& e) {
+    return strdup(e.what());
+  }
+  SyncIfChanged();
+  if (g_game->session->Ended()) EndRun("quit");
+  std::string out = err.str();
+  if (status != 0 && out.empty()) out = "failed with status " + std::to_string(status);
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return strdup(out.c_str());
+}
+
+// Renders the frame now and writes `path` (PNG) and `path`.json (widget notes); 1 when written.
+EMSCRIPTEN_KEEPALIVE int ms_web_capture(const char* path) {
+  if (!g_game || !g_game->session) return 0;
+  return ms::app::WriteWindowScreenshot(*g_game->world, path, std::cerr) ? 1 : 0;
+}
+
+}  // extern "C"
+
+int main() {
+  // The data folder lives in IndexedDB; read it in before the game starts. Private modes and
+  // blocked storage fail here: the game then runs on a folder in memory and the page says once
+  // that progress will not be kept.
+  EM_ASM({
+    FS.mkdir('/data');
+    var start = function(kept) {
+      if (Module.msStorage) Module.msStorage(kept);
+      Module.ccall('ms_web_start', null, ['number'], [kept ? 1 : 0]);
+    };
+    var kept = false;
+    try {
+      if (typeof indexedDB === 'undefined' || !indexedDB) throw new Error('no IndexedDB');
+      FS.mount(IDBFS, {}, '/data');
+      kept = true;
+    } catch (e) {
+      console.warn('maplesweep: storage: ' + e);
+    }
+    if (!kept) { start(false); return; }
+    FS.syncfs(true, function(err) {
+      if (err) {
+        console.warn('maplesweep: storage: ' + err);
+        try { FS.unmount('/data'); } catch (e) {}
+        start(false);
+      } else {
+        start(true);
+      }
+    });
+  });
+  return 0;
+}

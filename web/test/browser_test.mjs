@@ -1,0 +1,310 @@
+// The browser build played in headless Chromium (software WebGL 2), as a player on a phone
+// would: the page loads and reaches the game scene, real touches on the joystick, the look
+// area and the action button move, turn and fill the bag, the frame passes the same checks
+// as the desktop's rendered frame, the HUD fits a phone's landscape screen, portrait shows the
+// turn card, progress survives a reload (IndexedDB), and a browser without WebGL 2 or without
+// storage is told so on the page.
+//
+//   node web/test/browser_test.mjs SITE_DIR RENDER_CHECK [--measure]
+//
+// SITE_DIR is build-web/site; RENDER_CHECK the desktop build's frame checker
+// (build/tests/render_check). --measure also prints load time and frame times on levels 1
+// and 3 (figures, not checks). Chromium is Debian's (/usr/bin/chromium, or $CHROMIUM).
+import { chromium } from 'playwright-core';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, writeFileSync, statSync, readdirSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { serve } from '../serve.mjs';
+
+const [siteDir, renderCheck] = process.argv.slice(2).filter((a) => !a.startsWith('--'));
+const measure = process.argv.includes('--measure');
+if (!siteDir || !renderCheck) {
+  console.error('usage: node web/test/browser_test.mjs SITE_DIR RENDER_CHECK [--measure]');
+  process.exit(2);
+}
+
+const PHONE = { viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
+const failures = [];
+let current = '';
+function check(ok, what, detail = '') {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${current}: ${what}${detail ? ' (' + detail + ')' : ''}`);
+  if (!ok) failures.push(`${current}: ${what}`);
+  return ok;
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+async function until(page, fn, arg, timeoutMs, what) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const v = await page.evaluate(fn, arg).catch((e) => ({ __error: String(e) }));
+    if (v && !v.__error) return v;
+    if (Date.now() > end) throw new Error(`timed out after ${timeoutMs} ms waiting for ${what}` +
+                                          (v && v.__error ? ': ' + v.__error : ''));
+    await sleep(100);
+  }
+}
+const dump = (page) => page.evaluate(() => window.maplesweep.dump());
+const run = (page, cmd) => page.evaluate((c) => window.maplesweep.run(c), cmd);
+
+// Loads the page and waits for the game scene; returns milliseconds to the first Main frame.
+async function openGame(page, url) {
+  const t0 = Date.now();
+  await page.goto(url);
+  await until(page, () => window.maplesweep && window.maplesweep.ready.then(() => true), null, 90000, 'the game to start');
+  await until(page, () => window.maplesweep.dump().scene === 'Main', null, 30000, 'scene Main');
+  return Date.now() - t0;
+}
+
+// Touches in CSS pixels through the DevTools protocol: what a finger on the screen sends.
+async function drag(cdp, id, from, to, steps, holdMs) {
+  const pt = (p) => [{ x: p[0], y: p[1], id, radiusX: 4, radiusY: 4, force: 1 }];
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: pt(from) });
+  for (let i = 1; i <= steps; ++i) {
+    const p = [from[0] + (to[0] - from[0]) * i / steps, from[1] + (to[1] - from[1]) * i / steps];
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: pt(p) });
+    await sleep(30);
+  }
+  if (holdMs) await sleep(holdMs);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+}
+
+// A widget's rectangle from the frame's notes, in CSS pixels of the page.
+async function widgetRect(page, notes, path) {
+  const w = notes.widgets[path];
+  if (!w) return null;
+  const scale = await page.evaluate(() => document.getElementById('canvas').clientWidth / document.getElementById('canvas').width);
+  return w.rect.map((v) => v * scale);
+}
+
+// The frame as --screenshot writes it: PNG bytes and the widget notes.
+async function capture(page) {
+  const c = await page.evaluate(() => { const x = window.maplesweep.capture(); return { png: Array.from(x.png), notes: x.notes }; });
+  return { png: Buffer.from(c.png), notes: c.notes };
+}
+
+// A finger on a widget, found by its path in the drawn frame's notes.
+async function tapWidget(page, cdp, path, holdMs = 300) {
+  const { notes } = await capture(page);
+  const r = await widgetRect(page, notes, path);
+  if (!r) return false;
+  const c = [(r[0] + r[2]) / 2, (r[1] + r[3]) / 2];
+  await drag(cdp, 9, c, c, 1, holdMs);
+  return true;
+}
+
+// The first start asks the ad layer's consent question; a player answers it with a touch.
+async function answerConsent(page, cdp) {
+  const d = await dump(page);
+  const w = d.widgets['Consent/Decline'];
+  if (!w || !w.visible) return;
+  await tapWidget(page, cdp, 'Consent/Decline');
+  await until(page, () => { const x = window.maplesweep.dump().widgets['Consent/Decline']; return !x || !x.visible; }, null, 15000,
+              'the consent panel to close');
+}
+
+async function frameTimes(page, seconds) {
+  // Frames the game ran and the time they took, from the dump's own counters.
+  const a = await dump(page);
+  const t0 = Date.now();
+  await sleep(seconds * 1000);
+  const b = await dump(page);
+  const frames = b.frame - a.frame;
+  const ms = Date.now() - t0;
+  return { frames, fps: (frames * 1000) / ms, msPerFrame: ms / Math.max(1, frames) };
+}
+
+const work = mkdtempSync(join(tmpdir(), 'maplesweep-web-'));
+const { server, url } = await serve(siteDir, 0);
+const browser = await chromium.launch({
+  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+  headless: true,
+  args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist', '--no-sandbox',
+         '--autoplay-policy=no-user-gesture-required'],
+});
+
+try {
+  // --- a phone in landscape: start, touch play, the frame, the HUD, a reload ------------------
+  current = 'phone';
+  const phone = await browser.newContext(PHONE);
+  const page = await phone.newPage();
+  const pageErrors = [];
+  page.on('pageerror', (e) => pageErrors.push(String(e)));
+  page.on('console', (m) => { if (m.type() === 'error') pageErrors.push(m.text()); });
+  const loadMs = await openGame(page, url);
+  let d = await dump(page);
+  check(d.scene === 'Main' && d.level === 1, 'first start reaches scene Main on level 1', `scene ${d.scene}, level ${d.level}`);
+  check(d.storage && d.storage.kept === true, 'the data folder is kept in IndexedDB');
+  const cdp = await phone.newCDPSession(page);
+  const W = PHONE.viewport.width, H = PHONE.viewport.height;
+  await answerConsent(page, cdp);
+
+  // The joystick: a thumb on the left half pushed up walks forward.
+  await run(page, 'place 0 0 -10 0 0');
+  await run(page, 'frames 2');
+  d = await dump(page);
+  const before = d.player.position;
+  await drag(cdp, 1, [0.2 * W, 0.75 * H], [0.2 * W, 0.75 * H - 70], 6, 900);
+  d = await dump(page);
+  const moved = Math.hypot(d.player.position[0] - before[0], d.player.position[2] - before[2]);
+  check(moved > 0.5, 'a drag on the joystick walks the player', `moved ${moved.toFixed(2)} m`);
+
+  // The look area: a drag on the right half turns the view.
+  const yaw0 = d.player.yaw, pitch0 = d.player.pitch;
+  await drag(cdp, 2, [0.75 * W, 0.5 * H], [0.75 * W + 120, 0.5 * H + 40], 8, 0);
+  d = await dump(page);
+  const turned = Math.abs(d.player.yaw - yaw0);
+  check(turned > 5, 'a drag on the look area turns the view', `yaw ${yaw0.toFixed(1)} -> ${d.player.yaw.toFixed(1)}`);
+  check(d.player.pitch !== pitch0, 'and tilts it', `pitch ${pitch0.toFixed(1)} -> ${d.player.pitch.toFixed(1)}`);
+
+  // The frame: level 1 with the lawn, leaves, the coin text and the crosshair, checked by the
+  // desktop's frame checker; the HUD laid out inside the phone's screen.
+  await run(page, 'place 0 0.05 -12 0 0');
+  await run(page, 'aim 0 0 -8');
+  await run(page, 'frames 3');
+  let shot = await capture(page);
+  const framePng = join(work, 'phone.png');
+  writeFileSync(framePng, shot.png);
+  writeFileSync(framePng + '.json', JSON.stringify(shot.notes));
+  let checked = '';
+  let checkOk = true;
+  try { checked = execFileSync(renderCheck, [framePng], { encoding: 'utf8' }); } catch (e) { checkOk = false; checked = String(e.stdout || e); }
+  check(checkOk, 'the level 1 frame passes the frame checks', checkOk ? '' : checked.trim().split('\n').filter((l) => l.startsWith('FAIL')).join('; '));
+  const notes = shot.notes;
+  const cut = [];
+  for (const [path, w] of Object.entries(notes.widgets)) {
+    if (!path.startsWith('HUD/')) continue;
+    const [x0, y0, x1, y1] = w.rect;
+    if (x0 < 0 || y0 < 0 || x1 > notes.width || y1 > notes.height) cut.push(`${path} [${w.rect}]`);
+  }
+  check(Object.keys(notes.widgets).some((p) => p.startsWith('HUD/')), 'the HUD is drawn');
+  check(cut.length === 0, 'nothing of the HUD is cut off on an 844x390 screen', cut.slice(0, 4).join(', '));
+  check(notes.width > W && notes.width <= W * 3, 'the canvas draws at a capped device pixel ratio',
+        `${notes.width}x${notes.height} for ${W}x${H} at ratio 3`);
+
+  // The action button: held on the lawn, the hand vacuum fills the bag.
+  await run(page, 'place 0 0 -10 0 0');
+  await run(page, 'aim 0 0 -7');
+  await run(page, 'frames 1');
+  const action = await widgetRect(page, notes, 'HUD/Action');
+  let bag = 0;
+  if (check(action !== null, 'the action button is on the screen')) {
+    const c = [(action[0] + action[2]) / 2, (action[1] + action[3]) / 2];
+    await drag(cdp, 3, c, c, 1, 250);
+    d = await until(page, () => { const x = window.maplesweep.dump(); return x.bag.leaves > 0 ? x : null; }, null, 5000, 'leaves in the bag')
+      .catch(() => dump(page));
+    bag = d.bag.leaves;
+    check(bag > 0, 'a touch on the action button fills the bag', `bag ${bag}`);
+  }
+
+  // Sold at the trash can (held action), then the bag filled again: coins and a bag to keep.
+  await run(page, 'place 5 0.05 -6.5 90 0');
+  await run(page, 'aim 7.2 0.8 -6.5');
+  await run(page, 'press');
+  await run(page, 'wait 1');
+  await run(page, 'release');
+  await run(page, 'frames 2');
+  d = await dump(page);
+  check(d.coins > 0 && d.bag.leaves === 0, 'the bag sold at the trash can pays coins', `coins ${d.coins}, bag ${d.bag.leaves}`);
+  await run(page, 'place 0 0 -10 0 0');
+  await run(page, 'aim 0 0 -7');
+  await run(page, 'wait 0.5');
+  if (action) {
+    const c = [(action[0] + action[2]) / 2, (action[1] + action[3]) / 2];
+    await drag(cdp, 4, c, c, 1, 250);
+    await until(page, () => window.maplesweep.dump().bag.leaves > 0, null, 5000, 'leaves in the bag again').catch(() => {});
+  }
+
+  // Progress kept: the page goes to the background (the phone's home button), the game saves
+  // and the store reaches IndexedDB; the reloaded page shows the same bag and coins.
+  await run(page, 'wait 1.5');
+  d = await dump(page);
+  const kept = { coins: d.coins, bag: d.bag.leaves, upgrades: JSON.stringify(d.upgrades) };
+  await page.evaluate(() => {
+    Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
+  await until(page, () => { const s = window.maplesweep.dump().storage; return s.synced && s.syncs > 0; }, null, 10000, 'the save to reach IndexedDB');
+  await page.reload();
+  await until(page, () => window.maplesweep && window.maplesweep.ready.then(() => true), null, 90000, 'the game to start again');
+  await until(page, () => window.maplesweep.dump().scene === 'Main', null, 30000, 'scene Main again');
+  await run(page, 'frames 2');
+  d = await dump(page);
+  check(d.bag.leaves === kept.bag && kept.bag > 0, 'the reloaded page keeps the bag', `${kept.bag} -> ${d.bag.leaves}`);
+  check(d.coins === kept.coins && kept.coins > 0, 'and the coins', `${kept.coins} -> ${d.coins}`);
+  check(pageErrors.length === 0, 'no errors on the page', pageErrors.slice(0, 3).join(' | '));
+
+  if (measure) {
+    // Figures, not checks: frame rate on level 1 and on level 3 (reached through the
+    // level-complete panel), on this phone screen.
+    const l1 = await frameTimes(page, 8);
+    console.log(`measure: phone 844x390@3 load to first Main frame ${loadMs} ms; level 1 ${l1.fps.toFixed(1)} fps (${l1.msPerFrame.toFixed(1)} ms/frame)`);
+    for (let level = 2; level <= 3; ++level) {
+      await run(page, 'call TestCompleteLevel');
+      await run(page, 'wait 2.5');
+      await run(page, 'click LevelComplete/Next');
+      await until(page, (lv) => { const x = window.maplesweep.dump(); return x.level === lv && x.scene === 'Main'; }, level, 60000, `level ${level}`);
+      await run(page, 'wait 1');
+    }
+    const l3 = await frameTimes(page, 8);
+    console.log(`measure: phone 844x390@3 level 3 ${l3.fps.toFixed(1)} fps (${l3.msPerFrame.toFixed(1)} ms/frame)`);
+  }
+
+  // Portrait: the turn card covers the game.
+  const turnCard = (shown) => until(page, (want) => (getComputedStyle(document.getElementById('turn')).display !== 'none') === want,
+                                    shown, 5000, 'the turn card').then(() => true, () => false);
+  await page.setViewportSize({ width: 390, height: 844 });
+  check(await turnCard(true), 'portrait shows the "turn your phone" card');
+  await page.setViewportSize({ width: 844, height: 390 });
+  check(await turnCard(false), 'landscape hides it again');
+  await phone.close();
+
+  // --- no WebGL 2: a message on the page, never a blank canvas --------------------------------
+  current = 'no WebGL 2';
+  const bare = await browser.newContext();
+  await bare.addInitScript(() => {
+    const get = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (type, ...rest) { return type === 'webgl2' ? null : get.call(this, type, ...rest); };
+  });
+  const p2 = await bare.newPage();
+  await p2.goto(url);
+  await sleep(500);
+  check(await p2.evaluate(() => getComputedStyle(document.getElementById('nowebgl')).display !== 'none'),
+        'the page says that the browser cannot show the game');
+  await bare.close();
+
+  // --- storage denied (private modes): the game runs and says so once -------------------------
+  current = 'no storage';
+  const priv = await browser.newContext({ viewport: { width: 960, height: 540 } });
+  await priv.addInitScript(() => { Object.defineProperty(window, 'indexedDB', { value: undefined }); });
+  const p3 = await priv.newPage();
+  await openGame(p3, url);
+  d = await dump(p3);
+  check(d.scene === 'Main' && d.storage.kept === false, 'the game runs without storage', `scene ${d.scene}`);
+  const noticeText = await p3.evaluate(() => document.getElementById('notice').textContent);
+  check(/not be kept/.test(noticeText), 'and the page says progress will not be kept', noticeText);
+  await priv.close();
+
+  // --- a desktop window, and level 3 for the figures ------------------------------------------
+  if (measure) {
+    current = 'desktop';
+    const desk = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+    const p4 = await desk.newPage();
+    const ms = await openGame(p4, url);
+    const l1 = await frameTimes(p4, 5);
+    shot = await capture(p4);
+    writeFileSync(join(work, 'desktop.png'), shot.png);
+    console.log(`measure: desktop 1280x720 load to first Main frame ${ms} ms; level 1 ${l1.fps.toFixed(1)} fps`);
+    await desk.close();
+    const size = readdirSync(siteDir).reduce((s, f) => s + statSync(join(siteDir, f)).size, 0);
+    console.log(`measure: site ${(size / 1e6).toFixed(2)} MB (${readdirSync(siteDir).join(', ')}); frames in ${work}`);
+  }
+} catch (e) {
+  check(false, 'the run finished', String(e && e.stack || e));
+} finally {
+  await browser.close();
+  server.close();
+}
+
+console.log(failures.length ? `browser test: ${failures.length} failed` : 'browser test: all passed');
+process.exit(failures.length ? 1 : 0);
