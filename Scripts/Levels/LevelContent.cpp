@@ -1,5 +1,7 @@
 #include "Scripts/Levels/LevelContent.h"
 
+#include "Scripts/Levels/ContentLimits.h"
+
 #include "Scripts/LeafPhysics/LeafCustomPhysics.h"
 #include "Scripts/Levels/LevelDescriptor.h"
 #include "Scripts/Sectors/Sector.h"
@@ -15,6 +17,7 @@ namespace {
 
 // A list of object paths; null entries stay unset.
 std::vector<std::string> PathList(const JsonReader& j) {
+  content::AtMost(j, 10000, "entries");
   std::vector<std::string> out;
   for (const JsonReader& e : j.Elements()) out.push_back(e.Raw().is_null() ? std::string("\x01") : e.String());
   return out;
@@ -145,8 +148,7 @@ void RegisterFlowContentTypes() {
 
   RegisterComponentType("DroppedBag", [](GameObject& o, const JsonReader& j, TemplateContext&) {
     auto* b = o.AddComponent<DroppedBag>();
-    b->leafCount = j.Int("leafCount", 0);
-    if (b->leafCount < 0) j["leafCount"].Fail("expected a count of 0 or more");
+    b->leafCount = content::IntIn(j, "leafCount", 0, 0, content::kMaxLeafCount, "a leaf count");
   });
 
 }

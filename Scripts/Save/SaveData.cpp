@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Scripts/Save/SaveRules.h"
 #include "platform/json.h"
 
 namespace ms::SaveText {
@@ -116,31 +117,42 @@ class Writer {
 
 // ---- reading ----------------------------------------------------------------------------
 
+// Reads the kinds of values only; every bound of a sound record is checked by CheckRecord
+// (SaveRules.h) on the record this makes. A key the record does not have is named and dropped.
 class Reader {
  public:
-  Reader(int totalLevels, ReadReport& report) : totalLevels_(totalLevels), report_(report) {}
+  explicit Reader(ReadReport& report) : report_(report) {}
 
   void Fault(const std::string& path, const std::string& what) {
     report_.faults.push_back(path + ": " + what);
   }
 
-  // An int member within [lo, hi]; absent keeps `out`, a fault keeps it too.
-  void Int(const Json& o, const char* key, const std::string& at, int lo, int hi, int& out,
-           const char* range) {
+  // Names every key of `o` outside `known` (a save from another game, or edited by hand).
+  template <size_t N>
+  void Unknown(const Json& o, const char* const (&known)[N], const std::string& at) {
+    size_t found = 0;
+    for (const char* k : known) found += o.contains(k) ? 1 : 0;
+    if (found == o.size()) return;
+    for (auto it = o.begin(); it != o.end(); ++it) {
+      bool isKnown = false;
+      for (const char* k : known) isKnown = isKnown || it.key() == k;
+      if (!isKnown) Fault(at + it.key(), "not a field of the record; dropped");
+    }
+  }
+
+  // An int member; absent keeps `out`, a fault keeps it too.
+  void Int(const Json& o, const char* key, const std::string& at, int& out) {
     auto it = o.find(key);
     if (it == o.end()) return;
     int v;
     if (!AsInt(*it, v)) return Fault(at + key, "expected an integer");
-    if (v < lo || v > hi) return Fault(at + key, std::string("expected ") + range);
     out = v;
   }
-  void Float(const Json& o, const char* key, const std::string& at, float lo, float& out,
-             const char* range) {
+  void Float(const Json& o, const char* key, const std::string& at, float& out) {
     auto it = o.find(key);
     if (it == o.end()) return;
     float v;
     if (!AsFloat(*it, v)) return Fault(at + key, "expected a finite number");
-    if (v < lo) return Fault(at + key, std::string("expected ") + range);
     out = v;
   }
   void Bool(const Json& o, const char* key, const std::string& at, bool& out) {
@@ -190,17 +202,19 @@ class Reader {
       return false;
     }
     Vec3 v{0};
-    const char* keys[3] = {"x", "y", "z"};
+    static const char* const keys[3] = {"x", "y", "z"};
     for (int i = 0; i < 3; ++i) {
       auto it = j.find(keys[i]);
       if (it == j.end()) continue;  // a missing coordinate reads as 0
       float f;
-      if (!AsFloat(*it, f) || std::fabs(f) > kMaxCoordinate) {
-        Fault(at() + "/" + keys[i], "expected a finite coordinate within 1e6");
+      if (!AsFloat(*it, f)) {
+        Fault(at() + "/" + keys[i], "expected a finite coordinate");
         return false;
       }
       v[i] = f;
     }
+    if (j.size() > 3 || (j.size() == 3 && !(j.contains("x") && j.contains("y") && j.contains("z"))))
+      Unknown(j, keys, at() + "/");
     out = v;
     return true;
   }
@@ -213,39 +227,39 @@ class Reader {
       return false;
     }
     float c[4] = {0, 0, 0, 0};
-    const char* keys[4] = {"x", "y", "z", "w"};
+    static const char* const keys[4] = {"x", "y", "z", "w"};
     for (int i = 0; i < 4; ++i) {
       auto it = j.find(keys[i]);
       if (it == j.end()) continue;
-      if (!AsFloat(*it, c[i]) || std::fabs(c[i]) > 2.f) {
-        Fault(at + "/" + keys[i], "expected a quaternion component within -2..2");
+      if (!AsFloat(*it, c[i])) {
+        Fault(at + "/" + keys[i], "expected a finite quaternion component");
         return false;
       }
     }
+    Unknown(j, keys, at + "/");
     out = Quat(c[3], c[0], c[1], c[2]);
     return true;
   }
 
   void Level(const Json& j, const std::string& at, LevelSaveData& out) {
     if (!j.is_object()) return Fault(at, "expected an object (the level record)");
+    static const char* const known[] = {"levelIndex", "vacuumsPurchased", "sectors", "droppedBags"};
+    Unknown(j, known, at);
     LevelSaveData l;
     auto li = j.find("levelIndex");
     if (li != j.end()) {
       int v;
-      if (!AsInt(*li, v) || !(v == -1 || (v >= 1 && v <= totalLevels_))) {
+      if (!AsInt(*li, v)) {
         // The rest of the record describes a level we cannot name: a new level record.
-        Fault(at + "levelIndex", "expected -1 or a level from 1 to " + std::to_string(totalLevels_) +
-                                     "; the level record is dropped");
+        Fault(at + "levelIndex", "expected an integer; the level record is dropped");
         return;
       }
       l.levelIndex = v;
     }
     if (auto it = j.find("vacuumsPurchased"); it != j.end() && !it->is_null()) {
-      if (!it->is_array() || it->size() > 1000) {
-        Fault(at + "vacuumsPurchased", "expected a list of true/false flags");
-      } else {
-        std::vector<bool> flags;
-        bool ok = true;
+      bool ok = it->is_array();
+      std::vector<bool> flags;
+      if (ok)
         for (const Json& f : *it) {
           if (!f.is_boolean()) {
             ok = false;
@@ -253,27 +267,27 @@ class Reader {
           }
           flags.push_back(f.get<bool>());
         }
-        if (ok) l.vacuumsPurchased = std::move(flags);
-        else Fault(at + "vacuumsPurchased", "expected a list of true/false flags");
-      }
+      if (ok) l.vacuumsPurchased = std::move(flags);
+      else Fault(at + "vacuumsPurchased", "expected a list of true/false flags");
     }
     if (auto it = j.find("sectors"); it != j.end()) {
-      if (!it->is_array() || it->size() > 1000) {
+      if (!it->is_array()) {
         Fault(at + "sectors", "expected a list of sector records");
       } else {
+        l.sectors.reserve(it->size());
         for (size_t i = 0; i < it->size(); ++i) {
-          const std::string sat = at + "sectors/" + std::to_string(i);
           SectorSaveData s;
-          Sector((*it)[i], sat, s);
+          Sector((*it)[i], at + "sectors/" + std::to_string(i), s);
           l.sectors.push_back(std::move(s));  // a faulty one stays as an empty record: the
                                               // records after it keep their indices
         }
       }
     }
     if (auto it = j.find("droppedBags"); it != j.end()) {
-      if (!it->is_array() || it->size() > 10000) {
+      if (!it->is_array()) {
         Fault(at + "droppedBags", "expected a list of tied-bag records");
       } else {
+        static const char* const bagKeys[] = {"position", "rotation", "leafCount"};
         for (size_t i = 0; i < it->size(); ++i) {
           const std::string bat = at + "droppedBags/" + std::to_string(i);
           const Json& b = (*it)[i];
@@ -281,15 +295,16 @@ class Reader {
             Fault(bat, "expected a tied-bag record");
             continue;
           }
+          Unknown(b, bagKeys, bat + "/");
           DroppedBagSaveData d;
           bool ok = true;
           if (auto p = b.find("position"); p != b.end()) ok = Vec(*p, bat + "/position", d.position);
           if (ok)
             if (auto r = b.find("rotation"); r != b.end()) ok = Rot(*r, bat + "/rotation", d.rotation);
           if (ok) {
-            int before = static_cast<int>(report_.faults.size());
-            Int(b, "leafCount", bat + "/", 0, 10000000, d.leafCount, "a count of 0 or more");
-            ok = static_cast<int>(report_.faults.size()) == before;
+            const size_t before = report_.faults.size();
+            Int(b, "leafCount", bat + "/", d.leafCount);
+            ok = report_.faults.size() == before;
           }
           if (ok) l.droppedBags.push_back(d);  // a bag we cannot place is left out
         }
@@ -303,23 +318,21 @@ class Reader {
   // the records after it keep their indices.
   void Sector(const Json& j, const std::string& at, SectorSaveData& out) {
     if (!j.is_object()) return Fault(at, "expected a sector record; the sector keeps its authored leaves");
+    static const char* const known[] = {"particleSystems"};
+    Unknown(j, known, at + "/");
     auto it = j.find("particleSystems");
     if (it == j.end()) return;
-    if (!it->is_array() || it->size() > 1000)
-      return Fault(at + "/particleSystems", "expected a list of leaf-system records");
+    if (!it->is_array()) return Fault(at + "/particleSystems", "expected a list of leaf-system records");
     SectorSaveData s;
+    static const char* const systemKeys[] = {"positions"};
     for (size_t i = 0; i < it->size(); ++i) {
       const std::string pat = at + "/particleSystems/" + std::to_string(i);
       const Json& p = (*it)[i];
       ParticleSystemSaveData ps;
       if (!p.is_object()) return Fault(pat, "expected a leaf-system record; the sector keeps its authored leaves");
+      Unknown(p, systemKeys, pat + "/");
       if (auto pos = p.find("positions"); pos != p.end()) {
         if (!pos->is_array()) return Fault(pat + "/positions", "expected a list of positions");
-        if (pos->size() > static_cast<size_t>(kMaxPositionsPerSystem))
-          return Fault(pat + "/positions", std::to_string(pos->size()) +
-                                               " leaf positions, more than any leaf system holds (" +
-                                               std::to_string(kMaxPositionsPerSystem) +
-                                               "); the sector keeps its authored leaves");
         ps.positions.reserve(pos->size());
         for (size_t k = 0; k < pos->size(); ++k) {
           Vec3 v;
@@ -335,39 +348,26 @@ class Reader {
   GameSaveData Game(const Json& j) {
     GameSaveData d;
     const std::string at = "/";
-    const int maxLevel = totalLevels_ > 0 ? totalLevels_ : 1;
-    Int(j, "currentLevelIndex", at, 1, maxLevel, d.currentLevelIndex,
-        ("a level from 1 to " + std::to_string(maxLevel)).c_str());
-    Float(j, "currentCoins", at, 0.f, d.currentCoins, "a balance of 0 or more");
-    Int(j, "highestReachedLevel", at, 1, maxLevel + 1, d.highestReachedLevel,
-        ("a level from 1 to " + std::to_string(maxLevel + 1)).c_str());
-    Int(j, "bagCurrentLeaves", at, 0, 10000000, d.bagCurrentLeaves, "a count of 0 or more");
-    Int(j, "bagUpgradeLevel", at, 0, kMaxUpgradeLevel, d.bagUpgradeLevel, "a tier of 0 or more");
+    static const char* const known[] = {
+        "currentLevelIndex", "currentCoins", "highestReachedLevel", "bagCurrentLeaves", "bagUpgradeLevel",
+        "isRakeUnlocked", "isBlowerUnlocked", "handAutoClickLvl", "handLeavesLvl", "handCooldownLvl",
+        "handRadiusLvl", "handRangeLvl", "rakeRadiusLvl", "rakeForceLvl", "rakeDistanceLvl", "blowerForceLvl",
+        "blowerRadiusLvl", "blowerAngleLvl", "levelData", "fixApplied_Level2"};
+    Unknown(j, known, at);
+    Int(j, "currentLevelIndex", at, d.currentLevelIndex);
+    Float(j, "currentCoins", at, d.currentCoins);
+    Int(j, "highestReachedLevel", at, d.highestReachedLevel);
+    Int(j, "bagCurrentLeaves", at, d.bagCurrentLeaves);
+    Int(j, "bagUpgradeLevel", at, d.bagUpgradeLevel);
     Bool(j, "isRakeUnlocked", at, d.isRakeUnlocked);
     Bool(j, "isBlowerUnlocked", at, d.isBlowerUnlocked);
-    struct {
-      const char* key;
-      int GameSaveData::*field;
-    } levels[] = {{"handAutoClickLvl", &GameSaveData::handAutoClickLvl},
-                  {"handLeavesLvl", &GameSaveData::handLeavesLvl},
-                  {"handCooldownLvl", &GameSaveData::handCooldownLvl},
-                  {"handRadiusLvl", &GameSaveData::handRadiusLvl},
-                  {"handRangeLvl", &GameSaveData::handRangeLvl},
-                  {"rakeRadiusLvl", &GameSaveData::rakeRadiusLvl},
-                  {"rakeForceLvl", &GameSaveData::rakeForceLvl},
-                  {"rakeDistanceLvl", &GameSaveData::rakeDistanceLvl},
-                  {"blowerForceLvl", &GameSaveData::blowerForceLvl},
-                  {"blowerRadiusLvl", &GameSaveData::blowerRadiusLvl},
-                  {"blowerAngleLvl", &GameSaveData::blowerAngleLvl}};
-    for (auto& l : levels)
-      Int(j, l.key, at, 0, kMaxUpgradeLevel, d.*l.field, "an upgrade level of 0 or more");
+    for (const UpgradeField& f : UpgradeFields()) Int(j, f.key, at, d.*(f.field));
     if (auto it = j.find("levelData"); it != j.end()) Level(*it, "/levelData/", d.levelData);
     Bool(j, "fixApplied_Level2", at, d.fixApplied_Level2);
     return d;
   }
 
  private:
-  int totalLevels_;
   ReadReport& report_;
 };
 
@@ -430,6 +430,16 @@ std::string ReadReport::Summary() const {
 }
 
 GameSaveData Read(const std::string& text, int totalLevels, ReadReport& report) {
+  GameSaveData d = Parse(text, report);
+  if (!report.discarded) {
+    RecordLimits limits;
+    limits.totalLevels = totalLevels;
+    CheckRecord(d, limits, report);
+  }
+  return d;
+}
+
+GameSaveData Parse(const std::string& text, ReadReport& report) {
   if (JsonNestsDeeperThan(text)) {
     report.discarded = true;
     report.faults.push_back("/: objects and arrays nest deeper than " + std::to_string(kMaxJsonDepth) + " levels");
@@ -446,7 +456,7 @@ GameSaveData Read(const std::string& text, int totalLevels, ReadReport& report) 
     report.faults.push_back("/: expected a JSON object");
     return GameSaveData{};
   }
-  Reader r(totalLevels, report);
+  Reader r(report);
   return r.Game(j);
 }
 

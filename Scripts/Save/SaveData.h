@@ -3,11 +3,11 @@
 //
 // The stored text is compact JSON: every key of every record, spelled and ordered as the
 // records below declare them; floats written in their shortest form that reads back to the
-// same float; a 3-vector as {"x","y","z"}, a rotation as {"x","y","z","w"}. Reading takes
-// every key that is present and sound and gives every missing key the default of a new
-// record. A value of the wrong type or an absurd one (negative counts, a level that does not
-// exist, non-finite numbers, more leaf positions than any leaf system holds) is a fault: the
-// field keeps its default and the fault is listed in the read report.
+// same float; a 3-vector as {"x","y","z"}, a rotation as {"x","y","z","w"}. Parsing takes
+// every key that is present and of the right kind, gives every missing key the default of a
+// new record, and lists a value of the wrong kind (or a key the record has not got) as a fault
+// in the read report. What values are sound (counts, levels, bounds of the content) is checked
+// afterwards on the record, in one place: CheckRecord (SaveRules.h).
 #include <string>
 #include <vector>
 
@@ -80,8 +80,10 @@ struct ReadReport {
   std::string Summary() const;
 };
 
-// Reads a stored text. `totalLevels` bounds the level numbers (a level number is sound from 1
-// to totalLevels; the highest reached level may be one beyond it). Never throws.
+// The record of a stored text, with the kinds of its values checked. Never throws.
+GameSaveData Parse(const std::string& text, ReadReport& report);
+// Parse, then CheckRecord with only the number of levels known (a level number is sound from
+// 1 to totalLevels; the highest reached level may be one beyond it). Never throws.
 GameSaveData Read(const std::string& text, int totalLevels, ReadReport& report);
 
 }  // namespace SaveText

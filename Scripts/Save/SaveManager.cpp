@@ -9,6 +9,7 @@
 #include "Scripts/Levels/LevelManager.h"
 #include "Scripts/Money/MoneyManager.h"
 #include "Scripts/Money/MoneyUI.h"
+#include "Scripts/Save/SaveRules.h"
 #include "Scripts/Sectors/RewardManager.h"
 #include "Scripts/Sectors/Sector.h"
 #include "Scripts/Tools/Bag/BagManager.h"
@@ -32,6 +33,26 @@ constexpr int kUnknownTotalLevels = 1000;
 // The key of the save trouble notice on the HUD.
 constexpr const char* kSaveNotice = "save";
 }  // namespace
+
+// What the content in play allows a record to hold, from the managers that are there.
+RecordLimits SaveManager::CurrentLimits() {
+  RecordLimits l;
+  l.totalLevels = LevelManager::Instance ? LevelManager::Instance->totalLevels : kUnknownTotalLevels;
+  if (const BagManager* bag = BagManager::Instance; bag && bag->upgradesData && !bag->upgradesData->tiers.empty()) {
+    l.maxBagLevel = static_cast<int>(bag->upgradesData->tiers.size()) - 1;
+    for (const auto& t : bag->upgradesData->tiers) l.bagCapacity.push_back(t.newCapacity);
+  }
+  auto paths = [&](const auto* manager, auto firstType, int count, size_t at) {
+    using Type = decltype(firstType);
+    if (!manager) return;
+    for (int i = 0; i < count; ++i)
+      if (const UpgradePath* p = manager->GetPath(static_cast<Type>(i))) l.maxUpgradeLevel[at + i] = p->TierCount() - 1;
+  };
+  paths(HandUpgradeManager::Instance, HandUpgradeManager::HandUpgradeType{}, 5, 0);
+  paths(RakeUpgradeManager::Instance, RakeUpgradeManager::RakeUpgradeType{}, 3, 5);
+  paths(BlowerUpgradeManager::Instance, BlowerUpgradeManager::BlowerUpgradeType{}, 3, 8);
+  return l;
+}
 
 void SaveManager::OnCreate() { Instance = this; }
 
@@ -93,9 +114,9 @@ void SaveManager::LoadGame() {
     static const std::string kNotText = "\x01not a text";
     std::string text = Prefs::GetString(SAVE_KEY, kNotText);
     if (text == kNotText) text.clear();
-    const int total = LevelManager::Instance ? LevelManager::Instance->totalLevels : kUnknownTotalLevels;
     SaveText::ReadReport report;
-    Data = SaveText::Read(text, total, report);
+    Data = SaveText::Parse(text, report);
+    if (!report.discarded) CheckRecord(Data, CurrentLimits(), report);
     _storedText = std::move(text);
     if (!report.Sound()) {
       _storedTextFaulty = true;

@@ -21,6 +21,8 @@
 
 namespace ms {
 
+struct RecordLimits;
+
 class SaveManager : public Component {
  public:
   static SaveManager* Instance;
@@ -46,6 +48,9 @@ class SaveManager : public Component {
   int FailedSaveCount() const { return _failedSaveCount; }
   // Why the last save failed ("" after a good one).
   const std::string& SaveProblem() const { return _saveProblem; }
+
+  // What the content in play allows a stored record to hold (SaveRules.h).
+  static RecordLimits CurrentLimits();
 
   void OnCreate() override;
   void OnStart() override;

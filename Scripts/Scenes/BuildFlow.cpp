@@ -10,6 +10,7 @@
 #include "Scripts/LeafPhysics/LeafDropper.h"
 #include "Scripts/Levels/LevelCompleteUI.h"
 #include "Scripts/Levels/LevelDescriptor.h"
+#include "Scripts/Levels/ContentLimits.h"
 #include "Scripts/Levels/LevelManager.h"
 #include "Scripts/Save/SaveManager.h"
 #include "Scripts/Scenes/MainScene.h"
@@ -43,10 +44,11 @@ SceneValues ReadSceneValues() {
   if (!Resources::Exists(path)) return v;
   JsonReader j(Resources::LoadJson(path), Resources::FilePath(path));
   if (!j.IsObject()) j.Fail("expected an object of scene values");
-  v.totalLevels = j.Int("totalLevels", v.totalLevels);
-  if (v.totalLevels < 1) j["totalLevels"].Fail("expected 1 or more levels");
+  // The highest reached level may be one beyond the last: totalLevels + 1 must stay an int.
+  v.totalLevels = content::IntIn(j, "totalLevels", v.totalLevels, 1, content::kMaxLevels, "a number of levels");
   v.autoSaveInterval = j.Float("autoSaveInterval", v.autoSaveInterval);
-  if (!(v.autoSaveInterval > 0)) j["autoSaveInterval"].Fail("expected seconds above 0");
+  if (!(v.autoSaveInterval > 0) || v.autoSaveInterval > content::kMaxSeconds)
+    j["autoSaveInterval"].Fail("expected seconds above 0 and at most a day");
   v.resourceFolderPath = j.String("levelFolder", v.resourceFolderPath);
   return v;
 }

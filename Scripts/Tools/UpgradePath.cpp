@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "Scripts/Levels/ContentLimits.h"
+
 namespace ms {
 
 UpgradePath UpgradePath::Read(const JsonReader& json) {
@@ -11,6 +13,7 @@ UpgradePath UpgradePath::Read(const JsonReader& json) {
   p.description = json.String("description", "");
   p.descriptionLS.term = json["descriptionLS"].String();
   const JsonReader tiers = json["tiers"];
+  content::AtMost(tiers, content::kMaxTiers, "tiers");
   const std::vector<JsonReader> elements = tiers.Elements();
   if (elements.empty()) tiers.Fail("expected at least one tier");
   p.tiers.reserve(elements.size());

@@ -64,16 +64,22 @@ void RegisterEngineTypes() {
   };
   r["ParticleSystem"] = [](GameObject& o, const JsonReader& j, TemplateContext&) {
     auto* c = o.AddComponent<ParticleSystem>();
+    // A system holds at most 100,000 particles: what a save may list for it, and what a frame
+    // can move.
+    constexpr int kMaxParticles = 100000;
     c->maxParticles = j.Int("maxParticles", c->maxParticles);
-    if (c->maxParticles < 0) j["maxParticles"].Fail("expected a count of 0 or more");
+    if (c->maxParticles < 0 || c->maxParticles > kMaxParticles)
+      j["maxParticles"].Fail("expected a count from 0 to " + std::to_string(kMaxParticles));
     c->emitOnPlay = j.Int("emitOnPlay", c->emitOnPlay);
-    if (c->emitOnPlay < 0) j["emitOnPlay"].Fail("expected a count of 0 or more");
+    if (c->emitOnPlay < 0 || c->emitOnPlay > kMaxParticles)
+      j["emitOnPlay"].Fail("expected a count from 0 to " + std::to_string(kMaxParticles));
     c->playOnStart = j.Bool("playOnStart", c->playOnStart);
     ParticleSpawnShape& s = c->shape;
     s.boxCenter = j.Vector3("boxCenter", s.boxCenter);
     s.boxSize = j.Vector3("boxSize", s.boxSize);
     if (j.Has("palette")) {
       s.palette.clear();
+      if (j["palette"].IsArray() && j["palette"].Size() > 256) j["palette"].Fail("expected at most 256 colours");
       for (auto& col : j["palette"].Elements()) s.palette.push_back(ToColor32(col.ColorValue()));
       if (s.palette.empty()) j["palette"].Fail("expected at least one colour");
     }

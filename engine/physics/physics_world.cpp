@@ -401,9 +401,12 @@ struct Placer {
 
   RigidBody::Impl* FindBody(const Collider::Impl& ci) const {
     if (s.bodies.empty() || ci.kind == ShapeKind::Controller) return nullptr;
+    // Each object's own body, found through its component and checked to be one of this world:
+    // a walk over every body for every collider made many bodies cost the square of their
+    // number (10,000 tied bags).
     for (const GameObject* o = &ci.self->Object(); o; o = o->ParentObject())
-      for (RigidBody::Impl* b : s.bodies)
-        if (&b->self->Object() == o) return b;
+      if (const RigidBody* rb = o->GetComponent<RigidBody>())
+        if (RigidBody::Impl* b = rb->impl(); b && b->slot < s.bodies.size() && s.bodies[b->slot] == b) return b;
     return nullptr;
   }
 

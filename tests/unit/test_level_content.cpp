@@ -445,4 +445,55 @@ TEST(LevelContent, TheProgramStopsWithStatusTwoAndOneLineOnAFaultyLevel) {
   EXPECT_NE(e.find(file.string() + ": /components/0/sectors/0: "), std::string::npos) << e;
 }
 
+// Every count and index of the content is bounded: a number that would overflow or a list that
+// would hang the start is a content fault (file, JSON path, exit status 2), caught at the start.
+TEST(LevelContent, CountsBeyondTheBoundsStopTheProgramWithOneLine) {
+  const fs::path root = FreshDir("bounds");
+  fs::copy(SourceContent(), root / "content", fs::copy_options::recursive);
+  std::ofstream(root / "s.msc") << "wait 4\n";
+  struct Case {
+    const char* name;
+    const char* file;
+    std::function<void(nlohmann::json&)> spoil;
+    const char* path;
+    const char* what;
+  };
+  const Case cases[] = {
+      {"the most levels an int can count", "Data/Scene.json", [](nlohmann::json& j) { j["totalLevels"] = 2147483647; },
+       "/totalLevels", "from 1 to 1000"},
+      {"an auto-save every 1e30 seconds", "Data/Scene.json", [](nlohmann::json& j) { j["autoSaveInterval"] = 1e30; },
+       "/autoSaveInterval", "at most a day"},
+      {"100,000 rewards in a sector", "Data/Sectors.json",
+       [](nlohmann::json& j) {
+         nlohmann::json r = j["sectors"][0]["rewards"][0];
+         j["sectors"][0]["rewards"] = nlohmann::json::array();
+         for (int i = 0; i < 100000; ++i) j["sectors"][0]["rewards"].push_back(r);
+       },
+       "/sectors/0/rewards", "at most 64 rewards, found 100000"},
+      {"a sector counting more leaves than any system holds", "Data/Sectors.json",
+       [](nlohmann::json& j) { j["sectors"][0]["countOfLeafs"] = 2000000000; }, "/sectors/0/countOfLeafs",
+       "from 0 to 100000"},
+      {"a bag that holds two billion leaves", "Data/BagUpgrades.json",
+       [](nlohmann::json& j) { j["tiers"].back()["newCapacity"] = 2000000000; }, nullptr, "at most 1000000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = root / "content" / c.file;
+    const std::string original = Slurp(file);
+    nlohmann::json j = nlohmann::json::parse(original);
+    c.spoil(j);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << j.dump();
+    std::ostringstream out, err;
+    const int status = ms::app::RunMain({"--headless", "--script", (root / "s.msc").string(), "--data-dir",
+                                         (root / "data").string(), "--content", (root / "content").string()},
+                                        out, err);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << original;
+    EXPECT_EQ(status, 2);
+    const std::string e = err.str();
+    EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 1) << e;
+    EXPECT_EQ(e.rfind(file.string() + ": " + (c.path ? std::string(c.path) + ": " : ""), 0), 0u) << e;
+    EXPECT_NE(e.find(c.what), std::string::npos) << e;
+  }
+}
+
 }  // namespace

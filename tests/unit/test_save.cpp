@@ -12,6 +12,8 @@
 #include <random>
 
 #include "Scripts/Save/SaveData.h"
+#include "Scripts/Save/SaveRules.h"
+#include "Scripts/Tools/Bag/DroppedBag.h"
 #include "app/app.h"
 #include "flow_fixture.h"
 #include "platform/app.h"
@@ -282,6 +284,122 @@ TEST(SaveText, FaultyValuesAreDefaultedAndTheSoundOnesKept) {
   }
 }
 
+TEST(SaveText, KeysTheRecordHasNotGotAreNamedAndDropped) {
+  const std::string text =
+      R"({"currentCoins":4,"extraCoins":500,"levelData":{"levelIndex":1,"cheat":true,"sectors":[{"particleSystems":[{"positions":[{"x":1,"y":2,"z":3,"w":4}],"n":1}]}],"droppedBags":[{"leafCount":3,"colour":"red"}]}})";
+  ms::SaveText::ReadReport report;
+  const GameSaveData d = ms::SaveText::Read(text, 3, report);
+  EXPECT_EQ(report.faults, (std::vector<std::string>{
+                               "/extraCoins: not a field of the record; dropped",
+                               "/levelData/cheat: not a field of the record; dropped",
+                               "/levelData/sectors/0/particleSystems/0/n: not a field of the record; dropped",
+                               "/levelData/sectors/0/particleSystems/0/positions/0/w: not a field of the record; dropped",
+                               "/levelData/droppedBags/0/colour: not a field of the record; dropped"}));
+  EXPECT_EQ(d.currentCoins, 4.f);
+  ASSERT_EQ(d.levelData.sectors.size(), 1u);
+  EXPECT_EQ(d.levelData.sectors[0].particleSystems[0].positions[0], ms::Vec3(1, 2, 3));
+  ASSERT_EQ(d.levelData.droppedBags.size(), 1u);
+  EXPECT_EQ(ms::SaveText::Write(d).find("extraCoins"), std::string::npos);
+}
+
+// The bounds of a sound record, checked on the record itself: the content's limits bring a
+// value down to what the content has, and each change is named.
+TEST(SaveRules, ValuesBeyondTheContentAreMendedAndEachChangeNamed) {
+  ms::RecordLimits content;
+  content.totalLevels = 3;
+  content.maxBagLevel = 2;
+  content.bagCapacity = {50, 100, 200};
+  content.maxUpgradeLevel.fill(4);
+  auto bags = [](int n, ms::Vec3 at = ms::Vec3(1, 0, 1)) {
+    return [n, at](GameSaveData& d) {
+      d.levelData.levelIndex = 1;
+      d.levelData.droppedBags.assign(static_cast<size_t>(n), ms::DroppedBagSaveData{at, ms::Quat(1, 0, 0, 0), 5});
+    };
+  };
+  struct Case {
+    const char* name;
+    std::function<void(GameSaveData&)> set;
+    std::vector<std::string> faults;  // the start of each fault, in order
+    std::function<void(const GameSaveData&)> check;
+    ms::RecordLimits limits;
+  };
+  const Case cases[] = {
+      {"a bag fuller than it holds is brought to its capacity", [](GameSaveData& d) { d.bagCurrentLeaves = 900; },
+       {"/bagCurrentLeaves: 900 leaves, more than the bag holds (50); set to 50"},
+       [](const GameSaveData& d) { EXPECT_EQ(d.bagCurrentLeaves, 50); }, content},
+      {"a bigger tier holds more",
+       [](GameSaveData& d) {
+         d.bagUpgradeLevel = 2;
+         d.bagCurrentLeaves = 150;
+       },
+       {}, [](const GameSaveData& d) { EXPECT_EQ(d.bagCurrentLeaves, 150); }, content},
+      {"a tier past the last is the last, and its capacity bounds the leaves",
+       [](GameSaveData& d) {
+         d.bagUpgradeLevel = 7;
+         d.bagCurrentLeaves = 300;
+       },
+       {"/bagUpgradeLevel: tier 7 is beyond the last bag tier (2)", "/bagCurrentLeaves: 300 leaves"},
+       [](const GameSaveData& d) {
+         EXPECT_EQ(d.bagUpgradeLevel, 2);
+         EXPECT_EQ(d.bagCurrentLeaves, 200);
+       },
+       content},
+      {"an upgrade past its path is its last level, a negative one starts over",
+       [](GameSaveData& d) {
+         d.handRadiusLvl = 12;
+         d.rakeForceLvl = -1;
+         d.blowerAngleLvl = 4;
+       },
+       {"/handRadiusLvl: level 12 is beyond the last of its path (4); set to it",
+        "/rakeForceLvl: expected an upgrade level of 0 or more"},
+       [](const GameSaveData& d) {
+         EXPECT_EQ(d.handRadiusLvl, 4);
+         EXPECT_EQ(d.rakeForceLvl, 0);
+         EXPECT_EQ(d.blowerAngleLvl, 4);
+       },
+       content},
+      {"without the content's limits only the general bounds hold",
+       [](GameSaveData& d) {
+         d.bagCurrentLeaves = 900;
+         d.handRadiusLvl = 12;
+       },
+       {}, [](const GameSaveData& d) { EXPECT_EQ(d.handRadiusLvl, 12); }, ms::RecordLimits{}},
+      {"ten thousand tied bags: the first 256 are kept", bags(10000),
+       {"/levelData/droppedBags: 10000 tied bags, more than a level may hold (256); the first 256 are kept"},
+       [](const GameSaveData& d) { EXPECT_EQ(d.levelData.droppedBags.size(), 256u); }, content},
+      {"256 tied bags are all kept", bags(256), {},
+       [](const GameSaveData& d) { EXPECT_EQ(d.levelData.droppedBags.size(), 256u); }, content},
+      {"a bag far outside any level is left out", bags(2, ms::Vec3(2e6f, 0, 0)),
+       {"/levelData/droppedBags/0/position", "/levelData/droppedBags/1/position"},
+       [](const GameSaveData& d) { EXPECT_TRUE(d.levelData.droppedBags.empty()); }, content},
+      {"a leaf far outside any level empties its sector's record",
+       [](GameSaveData& d) {
+         d.levelData.levelIndex = 1;
+         d.levelData.sectors.resize(2);
+         d.levelData.sectors[0].particleSystems = {{{ms::Vec3(0, 0, 3e6f)}}};
+         d.levelData.sectors[1].particleSystems = {{{ms::Vec3(1, 0, 1)}}};
+       },
+       {"/levelData/sectors/0/particleSystems/0/positions/0"},
+       [](const GameSaveData& d) {
+         ASSERT_EQ(d.levelData.sectors.size(), 2u);
+         EXPECT_TRUE(d.levelData.sectors[0].particleSystems.empty());
+         EXPECT_EQ(d.levelData.sectors[1].particleSystems.size(), 1u);
+       },
+       content},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameSaveData d;
+    c.set(d);
+    ms::SaveText::ReadReport report;
+    ms::CheckRecord(d, c.limits, report);
+    ASSERT_EQ(report.faults.size(), c.faults.size()) << report.Summary();
+    for (size_t i = 0; i < c.faults.size(); ++i)
+      EXPECT_EQ(report.faults[i].rfind(c.faults[i], 0), 0u) << report.faults[i];
+    c.check(d);
+  }
+}
+
 // ---- the save manager in a scene ---------------------------------------------------------
 
 // While it lives, no file can grow past `bytes`: a write beyond fails as on a full disk (with
@@ -533,6 +651,24 @@ TEST_F(SaveManagerTest, TooManySavedLeavesForASystemAreCutToItsSizeAndReported) 
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(s->SectorAt(0)->LyingLeafCount(), 10);  // the system holds 10
   EXPECT_NE(err.find("600 saved leaf positions for a system of 10"), std::string::npos) << err;
+  ASSERT_EQ(BadCopies().size(), 1u);
+  EXPECT_EQ(Slurp(BadCopies()[0]), record);
+}
+
+TEST_F(SaveManagerTest, TenThousandTiedBagsLoadAsTheFirst256AndTheRecordIsKeptAside) {
+  std::string record = R"({"levelData":{"levelIndex":1,"droppedBags":[)";
+  for (int i = 0; i < 10000; ++i)
+    record += std::string(i ? "," : "") + R"({"position":{"x":)" + std::to_string(i % 40 - 20) + R"(,"y":0.3,"z":6},"rotation":{"x":0,"y":0,"z":0,"w":1},"leafCount":5})";
+  record += "]}}";
+  WriteStore(dir_, record);
+  testing::internal::CaptureStderr();
+  auto s = Make();
+  s->Frames(200);
+  const std::string err = testing::internal::GetCapturedStderr();
+  std::vector<ms::DroppedBag*> bags;
+  ms::FindObjectsOfType(bags, false);
+  EXPECT_EQ(bags.size(), 256u);
+  EXPECT_NE(err.find("10000 tied bags, more than a level may hold (256)"), std::string::npos) << err;
   ASSERT_EQ(BadCopies().size(), 1u);
   EXPECT_EQ(Slurp(BadCopies()[0]), record);
 }

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "Scripts/Levels/ContentLimits.h"
 #include "platform/json.h"
 #include "platform/resources.h"
 
@@ -15,8 +16,7 @@ std::shared_ptr<const SectorData> ReadSector(const JsonReader& j) {
   if (d->id.empty()) j["id"].Fail("expected a non-empty id");
   d->_sectorName = j.String("name", d->id);
   d->nameLS.term = j.String("nameTerm", "Sector_" + d->id);
-  d->_countOfLeafs = j.Int("countOfLeafs", 0);
-  if (d->_countOfLeafs < 0) j["countOfLeafs"].Fail("expected a leaf count of 0 or more");
+  d->_countOfLeafs = content::IntIn(j, "countOfLeafs", 0, 0, content::kMaxLeafCount, "a leaf count");
   if (j.Has("sectorType")) {
     const std::string t = j["sectorType"].String();
     if (t == "A") d->_sectorType = SectorType::A;
@@ -24,9 +24,9 @@ std::shared_ptr<const SectorData> ReadSector(const JsonReader& j) {
     else if (t == "C") d->_sectorType = SectorType::C;
     else j["sectorType"].Fail("expected one of A, B, C");
   }
-  d->levelIndex = j.Int("levelIndex", 1);
-  if (d->levelIndex < 1) j["levelIndex"].Fail("expected a level number of 1 or more");
+  d->levelIndex = content::IntIn(j, "levelIndex", 1, 1, content::kMaxLevels, "a level number");
   if (j.Has("rewards")) {
+    content::AtMost(j["rewards"], content::kMaxRewardsPerSector, "rewards");
     for (const JsonReader& r : j["rewards"].Elements()) {
       SectorReward w;
       w.progressThreshold = r["progressThreshold"].Float();
@@ -53,6 +53,7 @@ std::vector<std::shared_ptr<const SectorData>> SectorData::LoadAll(const std::st
   JsonReader root(json, Resources::FilePath(path));
   std::vector<std::shared_ptr<const SectorData>> out;
   std::set<std::string> ids;
+  content::AtMost(root["sectors"], content::kMaxSectorData, "sectors");
   for (const JsonReader& s : root["sectors"].Elements()) {
     auto d = ReadSector(s);
     if (!ids.insert(d->id).second) s["id"].Fail("the id \"" + d->id + "\" is used twice");
