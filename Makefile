@@ -4,6 +4,7 @@
 #   make test     set up, build, run every test and the browser test, then again under ASan+UBSan
 #   make build    configure (Ninja, RelWithDebInfo) into build/ and build
 #   make bench    build and run the benchmarks
+#   make balance  the bot plays every level at a person's pace; its table goes into README.md
 #   make deps     install the Debian packages the build needs (only the missing ones)
 #   make web      build the browser version into build-web/site/ (WebAssembly + WebGL 2)
 #   make web-run  build it and serve it on 127.0.0.1 (prints the address to open)
@@ -50,10 +51,10 @@ WEB_PACKAGES := emscripten chromium dpkg-dev xz-utils cmake ninja-build \
 # Debian's emcc runs its JS optimizer with node, which must find Debian's acorn module.
 WEB_NODE_PATH = $(shell dpkg -L node-acorn 2>/dev/null | sed -n 's|/acorn/package.json$$||p' | head -1)
 
-.PHONY: help deps build configure run test test-unit test-sanitize bench clean web web-deps web-run test-web
+.PHONY: help deps build configure run test test-unit test-sanitize bench balance clean web web-deps web-run test-web
 
 help:
-	@sed -n '3,10p' $(firstword $(MAKEFILE_LIST)) | sed 's/^# \{0,1\}//'
+	@sed -n '3,13p' $(firstword $(MAKEFILE_LIST)) | sed 's/^# \{0,1\}//'
 
 deps:
 	@set -e; \
@@ -127,6 +128,14 @@ test-web: build
 	@command -v npm >/dev/null 2>&1 || $(MAKE) --no-print-directory deps DEB_PACKAGES=npm
 	@cd web/test && { [ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund --loglevel=error; }
 	node web/test/browser_test.mjs build-web/test/site $(BUILD_DIR)/tests/render_check $(WEB_TEST_ARGS)
+
+# The bot's figures per level (minutes, trips, coins, when each tool became affordable), remade
+# after every content change.
+balance: build
+	@d=$$(mktemp -d); status=0; \
+	./$(BUILD_DIR)/maplesweep --headless --autoplay --autoplay-pace human --data-dir $$d \
+	  --autoplay-report $(BUILD_DIR)/balance.json || status=$$?; \
+	rm -rf $$d; python3 tools/balance_table.py $(BUILD_DIR)/balance.json README.md; exit $$status
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(WEB_DIR)

@@ -2,11 +2,13 @@
 #include "app/app.h"
 
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <random>
 #include <set>
 #include <system_error>
 
+#include "app/autoplay.h"
 #include "app/dump.h"
 #include "app/game_entry.h"
 #include "app/options.h"
@@ -91,7 +93,8 @@ int Run(const Options& o, std::ostream& out, std::ostream& err,
     }
   }
 
-  const bool wantsWindow = !o.headless && !o.listWidgets && (o.script.empty() || o.window);
+  const bool scripted = !o.script.empty() || o.autoplay;  // a script or the bot plays
+  const bool wantsWindow = !o.headless && !o.listWidgets && (!scripted || o.window);
   if (o.seedGiven) wo.seed = o.seed;
   else if (wantsWindow) wo.seed = std::random_device{}();
   wo.headless = !wantsWindow;
@@ -109,11 +112,30 @@ int Run(const Options& o, std::ostream& out, std::ostream& err,
   ss.stopRequested = stopRequested;
   // The window paces its own frames; without a script the game runs on measured time
   // (offscreen, where nothing waits, on the fixed step).
-  if (wantsWindow && o.script.empty() && !WindowIsOffscreen(world)) ss.measuredSteps = true;
+  if (wantsWindow && !scripted && !WindowIsOffscreen(world)) ss.measuredSteps = true;
   Session session(world, ss);
   int status = 0;
   if (!o.script.empty()) {
     status = RunScript(script, session, err);
+  } else if (o.autoplay) {
+    AutoplaySettings as;
+    as.levels = o.autoplayLevels;
+    as.pace = o.autoplayPace == "fast" ? AutoplayPace::Fast : AutoplayPace::Human;
+    as.levelTimeCap = o.autoplayTimeCap;
+    as.contentDir = wo.contentDir;
+    as.log = &err;
+    const AutoplayResult r = RunAutoplay(session, as);
+    PrintAutoplayReport(r, out);
+    if (!o.autoplayReport.empty()) {
+      std::ofstream f(o.autoplayReport);
+      f << AutoplayReportJson(r).dump(1) << '\n';
+      if (!f) {
+        err << "maplesweep: --autoplay-report " << o.autoplayReport << ": cannot write the file"
+            << std::endl;
+        return 2;
+      }
+    }
+    status = r.ok ? 0 : 1;
   } else {
     while (session.RunFrames(1 << 20)) {
     }

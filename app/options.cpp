@@ -25,9 +25,15 @@ const char* UsageText() {
          "  --dump FILE            write the state dump when the run ends\n"
          "  --list-widgets         print the widget paths of the game scene\n"
          "  --frame-stats          print frame times and peak memory when the run ends\n"
+         "  --autoplay             the game plays itself through player input (headless unless\n"
+         "                         --window is given); prints a table per level\n"
+         "  --autoplay-levels N    how many levels the bot plays (default: all, then the wrap)\n"
+         "  --autoplay-pace P      human (a person's turns and clicks, default) or fast\n"
+         "  --autoplay-time-cap S  game seconds per level before the bot gives up (default 1200)\n"
+         "  --autoplay-report FILE write the bot's per-level figures as JSON\n"
          "  --help, --version\n"
-         "exit status: 0 done; 1 a script expectation failed; 2 bad usage, unreadable input or content,\n"
-         "             or another game already runs on this data folder\n";
+         "exit status: 0 done; 1 a script expectation failed or the bot did not finish; 2 bad usage,\n"
+         "             unreadable input or content, or another game already runs on this data folder\n";
 }
 
 namespace {
@@ -89,6 +95,30 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
       if (!flag(o.listWidgets)) return false;
     } else if (a == "--frame-stats") {
       if (!flag(o.frameStats)) return false;
+    } else if (a == "--autoplay") {
+      if (!flag(o.autoplay)) return false;
+    } else if (a == "--autoplay-levels") {
+      if (!take(v)) return false;
+      if (!ParseWhole(v, o.autoplayLevels) || o.autoplayLevels < 1) {
+        why = "--autoplay-levels: expected a whole number >= 1, got '" + v + "'";
+        return false;
+      }
+    } else if (a == "--autoplay-pace") {
+      if (!take(o.autoplayPace)) return false;
+      if (o.autoplayPace != "human" && o.autoplayPace != "fast") {
+        why = "--autoplay-pace: expected human or fast, got '" + o.autoplayPace + "'";
+        return false;
+      }
+    } else if (a == "--autoplay-time-cap") {
+      if (!take(v)) return false;
+      int cap = 0;
+      if (!ParseWhole(v, cap) || cap < 1) {
+        why = "--autoplay-time-cap: expected whole seconds >= 1, got '" + v + "'";
+        return false;
+      }
+      o.autoplayTimeCap = cap;
+    } else if (a == "--autoplay-report") {
+      if (!take(o.autoplayReport)) return false;
     } else if (a == "--script") {
       if (!take(o.script)) return false;
     } else if (a == "--data-dir") {
@@ -140,6 +170,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
       why = "unexpected argument '" + a + "' (see --help)";
       return false;
     }
+  }
+  if (o.autoplay && !o.script.empty()) {
+    why = "--autoplay and --script cannot be used together";
+    return false;
   }
   if (o.headless && o.window) {
     why = "--headless and --window cannot be used together";

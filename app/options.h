@@ -23,6 +23,11 @@ struct Options {
   std::string screenshot;
   std::string dump;
   bool frameStats = false;    // print frame times and peak memory when the run ends
+  bool autoplay = false;      // the bot plays (app/autoplay.h)
+  int autoplayLevels = -1;    // -1: every level, then the wrap
+  std::string autoplayPace = "human";
+  double autoplayTimeCap = 1200;  // game seconds per level
+  std::string autoplayReport;     // the per-level table as JSON
 };
 
 // Reads the arguments after the program name; false with one line in `why` on bad usage.

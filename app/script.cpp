@@ -1,5 +1,6 @@
 // Scenario scripts: parsing, dump paths and playing a script on a session.
 #include "app/script.h"
+#include "app/autoplay.h"
 
 #include <charconv>
 #include <cmath>
@@ -659,6 +660,11 @@ Outcome RunCommand(const Command& c, Session& session, std::string& why) {
 }
 
 }  // namespace
+
+bool ClickWidget(const std::string& path, std::string& why) {
+  Button* b = UsableControl<Button>(path, "button", why);
+  return b && b->Click();
+}
 
 int RunScript(const Script& script, Session& session, std::ostream& err) {
   for (const Command& c : script.commands) {

@@ -13,7 +13,7 @@ namespace ms::app {
 
 bool OpenWindow(engine::World& world, const Options& o, std::ostream& err) {
   engine::FrontendSettings fs;
-  fs.devicesDriveGame = o.script.empty();
+  fs.devicesDriveGame = o.script.empty() && !o.autoplay;
   fs.window.width = o.windowWidth;
   fs.window.height = o.windowHeight;
   fs.log = &err;
@@ -25,7 +25,7 @@ bool OpenWindow(engine::World& world, const Options& o, std::ostream& err) {
   }
   // A player answers the consent question and watches the stand-in videos in the window; a
   // script keeps the ad layer's scripted answers.
-  if (o.script.empty()) engine::InstallAdPanels(world.Get<engine::AdsService>());
+  if (o.script.empty() && !o.autoplay) engine::InstallAdPanels(world.Get<engine::AdsService>());
   if (fe.GetWindow().Offscreen()) {
     // Nobody watches an offscreen run: draw every frame, but do not wait between them.
     fe.SetPacing(false);
