@@ -576,15 +576,25 @@ class Bot {
   void LearnLook(const Eye& before) {
     const Eye e = ReadEye();
     const float gy = WrapDeg(e.yaw - before.yaw), gp = e.pitch - before.pitch;
-    if (std::fabs(wantYaw_) > 1.f && std::fabs(gy) > 0.2f * std::fabs(wantYaw_) &&
-        std::fabs(e.pitch) < kMaxPitch - 1)
-      gainX_ = math::Clamp(gainX_ * gy / wantYaw_, -20.f, 20.f);
-    if (std::fabs(wantPitch_) > 1.f && std::fabs(gp) > 0.2f * std::fabs(wantPitch_) &&
-        std::fabs(e.pitch) < kMaxPitch - 1)
-      gainY_ = math::Clamp(gainY_ * gp / wantPitch_, -20.f, 20.f);
-    if (std::fabs(gainX_) < 0.1f) gainX_ = 2.f;
-    if (std::fabs(gainY_) < 0.1f) gainY_ = -2.f;
+    const bool freeTilt = std::fabs(e.pitch) < kMaxPitch - 1 && std::fabs(before.pitch) < kMaxPitch - 1;
+    Learn(gainX_, flipX_, wantYaw_, gy, true);
+    Learn(gainY_, flipY_, wantPitch_, gp, freeTilt);
     wantYaw_ = wantPitch_ = 0;
+  }
+  // One observation of a look axis: a turn of `got` degrees for `want` asked for. The gain
+  // follows the ratio slowly; a turn the other way many frames in a row (inverted look) flips
+  // it. Frames where the game turns the view itself (the tutorial) are outvoted.
+  static void Learn(float& gain, int& against, float want, float got, bool usable) {
+    if (!usable || std::fabs(want) < 1.f) return;
+    const float ratio = got / want;
+    if (ratio > 0.2f && ratio < 10.f) {
+      gain = math::Clamp(gain * std::sqrt(ratio), -20.f, 20.f);
+      against = 0;
+    } else if (ratio < -0.3f && ++against >= 8) {
+      gain = -gain;
+      against = 0;
+    }
+    if (std::fabs(gain) < 0.1f) gain = gain < 0 ? -2.f : 2.f;
   }
   void AimAngles(Vec3 eye, Vec3 target, float& yaw, float& pitch) const {
     const Vec3 d = target - eye;
@@ -631,6 +641,7 @@ class Bot {
   bool releaseNext_ = false;
   double lastTap_ = -1e9, lastPanelClick_ = -1e9;
   float gainX_ = 2.f, gainY_ = -2.f, wantYaw_ = 0, wantPitch_ = 0;
+  int flipX_ = 0, flipY_ = 0;
 
   // The walk in progress.
   std::vector<Vec3> path_;
@@ -643,6 +654,7 @@ class Bot {
   Vec3 stuckFrom_{0};
   int stuckCount_ = 0;
   std::set<int> avoid_;  // cells found blocked by walking into them
+  std::set<int> notFrom_;  // cells whose aims took nothing
 
   Mode mode_ = Mode::Collect;
   int vacuumTarget_ = -1;
@@ -948,6 +960,7 @@ bool Bot::ChooseCollectSpot() {
     int rays = 0;
     const size_t stride = reach > 5.5f ? 3 : 1;
     for (size_t oi = 0; oi < f.order.size() && rays < 6000; oi += stride) {
+      if (notFrom_.count(f.order[oi])) continue;
       const Vec3 c = grid_.Center(f.order[oi]);
       const Vec3 eye(c.x, c.y + eyeH, c.z);
       int found = -1;
@@ -959,7 +972,7 @@ bool Bot::ChooseCollectSpot() {
         if (CanAimFrom(eye, p, std::min(seen_.range, reach + 2.f))) found = idx;
       });
       if (found < 0) continue;
-      if (oi == 0 || Flat(c, Feet()) < 0.5f) {
+      if (Flat(c, Feet()) < 0.5f) {
         aim_ = leaves_.lying[static_cast<size_t>(found)];
         hasAim_ = true;
         aimChosenAt_ = Now();
@@ -1051,6 +1064,7 @@ bool Bot::PlayLevel(AutoplayLevelReport& r) {
   gridSignature_ = -1;
   misses_.clear();
   avoid_.clear();
+  notFrom_.clear();
   progressSig_ = -1;
   progressAt_ = Now();
   mode_ = Mode::Collect;
@@ -1241,7 +1255,14 @@ bool Bot::PlayLevel(AutoplayLevelReport& r) {
       } else if (seen_.bagLeaves > 0 && leaves_.lying.empty()) {
         // The last leaves are in the bag: the level's end sells them.
       } else if (!ChooseCollectSpot()) {
-        if (leaves_.lying.empty()) {
+        if (!misses_.empty()) {
+          // The spots that took nothing get another try, from somewhere else.
+          misses_.clear();
+          const Vec3 feet = Feet();
+          for (size_t c = 0; c < grid_.open.size(); ++c)
+            if (grid_.open[c] && Flat(grid_.Center(static_cast<int>(c)), feet) < 3.f)
+              notFrom_.insert(static_cast<int>(c));
+        } else if (leaves_.lying.empty()) {
           // Nothing left lying: the level-completion test runs on its own.
         } else if (seen_.bagLeaves > 0 && !seen_.cans.empty()) {
           mode_ = Mode::Sell;

@@ -86,6 +86,10 @@ TEST(CommandLine, BadUsageIsOneLineAndStatus2) {
       {{"--screenshot", "shot.jpg"}, "maplesweep: --screenshot: expected a .png file name, got 'shot.jpg'\n"},
       {{"--help=yes"}, "maplesweep: --help takes no value\n"},
       {{"--headless", "--window"}, "maplesweep: --headless and --window cannot be used together\n"},
+      {{"--autoplay-pace", "slow"}, "maplesweep: --autoplay-pace: expected human or fast, got 'slow'\n"},
+      {{"--autoplay-levels", "0"}, "maplesweep: --autoplay-levels: expected a whole number >= 1, got '0'\n"},
+      {{"--autoplay-time-cap", "-5"}, "maplesweep: --autoplay-time-cap: expected whole seconds >= 1, got '-5'\n"},
+      {{"--autoplay", "--script", "x.msc"}, "maplesweep: --autoplay and --script cannot be used together\n"},
       {{"--headless", "--script", "/nonexistent/x.msc"}, "/nonexistent/x.msc:0: cannot read the script\n"},
       {{"--headless", "--content", "/nonexistent/content"}, "maplesweep: --content /nonexistent/content: not a folder\n"},
   };
@@ -101,7 +105,8 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("usage: maplesweep", 0), 0u);
   for (const char* opt : {"--headless", "--script", "--window", "--frames", "--data-dir", "--content",
-                          "--seed", "--fps", "--window-size", "--screenshot", "--dump", "--list-widgets", "--version"})
+                          "--seed", "--fps", "--window-size", "--screenshot", "--dump", "--list-widgets", "--version",
+                          "--autoplay", "--autoplay-levels", "--autoplay-pace", "--autoplay-time-cap"})
     EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
   const Result v = RunApp({"--version"});
   EXPECT_EQ(v.status, 0);
