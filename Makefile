@@ -51,7 +51,7 @@ WEB_PACKAGES := emscripten chromium dpkg-dev xz-utils cmake ninja-build \
 # Debian's emcc runs its JS optimizer with node, which must find Debian's acorn module.
 WEB_NODE_PATH = $(shell dpkg -L node-acorn 2>/dev/null | sed -n 's|/acorn/package.json$$||p' | head -1)
 
-.PHONY: help deps build configure run test test-unit test-sanitize bench balance clean web web-deps web-run test-web
+.PHONY: help deps build configure run test test-unit test-sanitize bench balance clean web web-deps web-run test-web crash-test
 
 help:
 	@sed -n '3,13p' $(firstword $(MAKEFILE_LIST)) | sed 's/^# \{0,1\}//'
@@ -136,6 +136,13 @@ balance: build
 	./$(BUILD_DIR)/maplesweep --headless --autoplay --autoplay-pace human --data-dir $$d \
 	  --autoplay-report $(BUILD_DIR)/balance.json || status=$$?; \
 	rm -rf $$d; python3 tools/balance_table.py $(BUILD_DIR)/balance.json README.md; exit $$status
+
+# Crash safety, long: SIGKILL at random moments of many save cycles, the store checked after
+# every kill (make test runs 12 kills). KILLS and SEED change the run.
+KILLS ?= 400
+SEED  ?= 1
+crash-test: build
+	./$(BUILD_DIR)/tests/crash_check ./$(BUILD_DIR)/maplesweep content $(BUILD_DIR)/crash_long $(KILLS) $(SEED)
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(WEB_DIR)

@@ -9,7 +9,9 @@
 //    full copy of the original is kept as prefs.json.bad-<unix time> first;
 //  - a store that cannot be read (no permission, a folder in its place) is left as it is and
 //    nothing is saved this run.
-// Each of these says so in one line on standard error.
+// Each of these says so in one line on standard error. Each good save first keeps the store as
+// it was before it as prefs.json.bak (by the same atomic rule); a store that is not JSON is
+// replaced by that backup when the backup is sound in every key.
 #include <string>
 
 namespace ms::Prefs {
@@ -29,6 +31,8 @@ bool Save();
 // or "" while saves succeed. Set by a failed Save() and cleared by the next good one; set
 // from the start when the stored file could not be read and is kept as it is.
 std::string SaveProblem();
+// True when this run's store came from prefs.json.bak because prefs.json could not be used.
+bool RestoredFromBackup();
 // Writes `text` as a new file beside the store, named `base` + `suffix` (or with "-1", "-2",
 // ... before the suffix when that name is taken), in full: it is read back to check. On
 // success `keptPath` is where it lies; false, with `why` in a few words, when it could not be

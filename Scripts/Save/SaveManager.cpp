@@ -60,6 +60,9 @@ void SaveManager::OnStart() {
   StartUp();
   // A store that could not be read is kept as it is: say at once that this game is not saved.
   if (const std::string why = Prefs::SaveProblem(); !why.empty() && _saveProblem.empty()) SaveFailed(why);
+  // The store was damaged and the one before it is in play: say so for a while.
+  if (Prefs::RestoredFromBackup())
+    if (HudNotice* notice = HudNotice::Instance) notice->Post("backup", "NoticeBackupRestored", {}, 12.f);
   // Closing the game or sending it to the background saves what changed since the last save.
   _quitSub = Application::Quitting().Add([this] { SaveGame(); });
   _backgroundSub = Application::EnteringBackground().Add([this] { SaveGame(); });

@@ -52,6 +52,7 @@ void PrefsStore::EnsureLoaded() {
 void PrefsStore::Load() {
   const std::string path = FilePath();
   files::RemoveStaleTemporaries(path);
+  files::RemoveStaleTemporaries(BackupPath());
   std::error_code ec;
   if (!fs::exists(fs::symlink_status(path, ec))) return;  // no store yet: all defaults
   std::string text, why;
@@ -74,9 +75,33 @@ void PrefsStore::Load() {
     MoveAside(path + ": /: expected an object of \"int\", \"float\" and \"string\" maps");
     return;
   }
-  // Every sound key is kept; a key of the wrong type (or a map that is not an object) is
-  // dropped and named.
   std::vector<std::string> faults;
+  Take(j, path, faults);
+  if (faults.empty()) {
+    lastGood_ = text;
+    return;
+  }
+
+  std::string summary;
+  for (size_t i = 0; i < faults.size() && i < 3; ++i) summary += (i ? "; " : "") + faults[i];
+  if (faults.size() > 3) summary += "; and " + std::to_string(faults.size() - 3) + " more";
+  const std::string bad =
+      files::FreeName(path + ".bad-" + std::to_string(static_cast<long long>(std::time(nullptr))), "");
+  std::string copyWhy;
+  if (files::WriteChecked(bad, text, copyWhy)) {
+    std::cerr << path << ": " << summary << (faults.size() == 1 ? "; that value was" : "; those values were")
+              << " dropped and every other one kept; the original is kept as " << bad << std::endl;
+  } else {
+    ::unlink(bad.c_str());
+    Block(path + ": " + summary + "; the original could not be kept aside (" + copyWhy +
+              "), so it is left as it is and nothing is saved this run",
+          copyWhy);
+  }
+}
+
+// Keeps every sound key of the store `j`; a key of the wrong type (or a map that is not an
+// object) is dropped and named in `faults`.
+bool PrefsStore::Take(const Json& j, const std::string& path, std::vector<std::string>& faults) {
   auto readMap = [&](const char* name, auto&& take) {
     if (!j.contains(name)) return;
     JsonReader m = JsonReader(j, path)[name];
@@ -102,23 +127,38 @@ void PrefsStore::Load() {
   ints_ = std::move(ints);
   floats_ = std::move(floats);
   strings_ = std::move(strings);
-  if (faults.empty()) return;
+  return faults.empty();
+}
 
-  std::string summary;
-  for (size_t i = 0; i < faults.size() && i < 3; ++i) summary += (i ? "; " : "") + faults[i];
-  if (faults.size() > 3) summary += "; and " + std::to_string(faults.size() - 3) + " more";
-  const std::string bad =
-      files::FreeName(path + ".bad-" + std::to_string(static_cast<long long>(std::time(nullptr))), "");
-  std::string copyWhy;
-  if (files::WriteChecked(bad, text, copyWhy)) {
-    std::cerr << path << ": " << summary << (faults.size() == 1 ? "; that value was" : "; those values were")
-              << " dropped and every other one kept; the original is kept as " << bad << std::endl;
-  } else {
-    ::unlink(bad.c_str());
-    Block(path + ": " + summary + "; the original could not be kept aside (" + copyWhy +
-              "), so it is left as it is and nothing is saved this run",
-          copyWhy);
+// The store before the last good save, when the store itself cannot be used: taken only when
+// it is sound in every key.
+bool PrefsStore::RestoreBackup() {
+  std::string text, why;
+  int err = 0;
+  if (!files::ReadWhole(BackupPath(), text, why, err)) return false;
+  Json j;
+  try {
+    j = ParseJsonText(text, BackupPath());
+  } catch (const ContentError&) {
+    return false;
   }
+  std::vector<std::string> faults;
+  if (!j.is_object() || !Take(j, BackupPath(), faults)) {
+    ints_.clear();
+    floats_.clear();
+    strings_.clear();
+    return false;
+  }
+  lastGood_ = text;
+  restoredFromBackup_ = true;
+  return true;
+}
+
+std::string PrefsStore::BackupPath() const { return dataDir_.empty() ? std::string() : FilePath() + ".bak"; }
+
+bool PrefsStore::RestoredFromBackup() {
+  EnsureLoaded();
+  return restoredFromBackup_;
 }
 
 void PrefsStore::Block(const std::string& line, const std::string& problem) {
@@ -132,7 +172,11 @@ void PrefsStore::MoveAside(const std::string& problem) {
   const std::string bad =
       files::FreeName(path + ".bad-" + std::to_string(static_cast<long long>(std::time(nullptr))), "");
   if (std::rename(path.c_str(), bad.c_str()) == 0) {
-    std::cerr << problem << "; moved aside as " << bad << ", starting from defaults" << std::endl;
+    if (RestoreBackup())
+      std::cerr << problem << "; moved aside as " << bad << "; the store before it (" << BackupPath()
+                << ") is used instead" << std::endl;
+    else
+      std::cerr << problem << "; moved aside as " << bad << ", starting from defaults" << std::endl;
   } else {
     // Leave it where it is and never write over it: the player's data stays on disk.
     const int err = errno;
@@ -212,10 +256,22 @@ bool PrefsStore::Save() {
   fs::create_directories(dataDir_, ec);
   if (ec) {
     why = files::ErrorWords(ec.value());
-  } else if (files::WriteAtomic(path, ToJson().dump() + "\n", why)) {
-    problem_.clear();
-    lastReported_.clear();
-    return true;
+  } else {
+    const std::string text = ToJson().dump() + "\n";
+    // The store as it was before this save becomes the backup, by the same atomic rule. A
+    // backup that cannot be written does not stop the save itself.
+    std::string bakWhy;
+    if (!lastGood_.empty() && lastGood_ != text && !files::WriteAtomic(BackupPath(), lastGood_, bakWhy)) {
+      const std::string line = BackupPath() + ": cannot keep the backup: " + bakWhy;
+      if (line != lastReported_) std::cerr << line << std::endl;
+      lastReported_ = line;
+    }
+    if (files::WriteAtomic(path, text, why)) {
+      problem_.clear();
+      if (bakWhy.empty()) lastReported_.clear();
+      lastGood_ = text;
+      return true;
+    }
   }
   problem_ = why;
   const std::string line = (ec ? dataDir_ + ": cannot create the data folder: " : path + ": cannot save preferences: ") + why;
@@ -266,6 +322,7 @@ void SetString(const std::string& key, const std::string& v) { Store().SetString
 void DeleteKey(const std::string& key) { Store().DeleteKey(key); }
 bool Save() { return Store().Save(); }
 std::string SaveProblem() { return Store().SaveProblem(); }
+bool RestoredFromBackup() { return Store().RestoredFromBackup(); }
 bool KeepAside(const std::string& base, const std::string& suffix, const std::string& text, std::string& keptPath,
                std::string& why) {
   return Store().KeepAside(base, suffix, text, keptPath, why);

@@ -33,6 +33,9 @@ class PrefsStore : public Service {
   void DeleteKey(const std::string& key);
   bool Save();
   const std::string& SaveProblem();
+  // <data-dir>/prefs.json.bak: the store before the last good save.
+  std::string BackupPath() const;
+  bool RestoredFromBackup();
   bool KeepAside(const std::string& base, const std::string& suffix, const std::string& text,
                  std::string& keptPath, std::string& why);
 
@@ -43,6 +46,8 @@ class PrefsStore : public Service {
   void EnsureLoaded();
   void Load();
   void MoveAside(const std::string& problem);
+  bool Take(const Json& j, const std::string& path, std::vector<std::string>& faults);
+  bool RestoreBackup();
   void Block(const std::string& line, const std::string& problem);
 
   std::string dataDir_;
@@ -50,6 +55,8 @@ class PrefsStore : public Service {
   bool saveBlocked_ = false;  // the stored file is kept as it is: nothing is saved this run
   std::string problem_;       // SaveProblem()
   std::string lastReported_;  // the last failure line printed (a repeat is not printed again)
+  std::string lastGood_;      // the store's text as last read sound or written: the next backup
+  bool restoredFromBackup_ = false;
   std::map<std::string, int> ints_;
   std::map<std::string, float> floats_;
   std::map<std::string, std::string> strings_;

@@ -127,7 +127,7 @@ TEST_F(PrefsTest, SaveKeepsWhatWasStoredAndLeavesNoTemporaryFile) {
     ms::Prefs::SetInt("New", 6);
     ASSERT_TRUE(ms::Prefs::Save());
   }
-  EXPECT_EQ(Files(), (std::vector<std::string>{"prefs.json"}));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"prefs.json", "prefs.json.bak"}));
   World w(Options());
   EXPECT_EQ(ms::Prefs::GetInt("Old"), 4);
   EXPECT_EQ(ms::Prefs::GetInt("New"), 6);
@@ -329,6 +329,49 @@ TEST_F(PrefsTest, ALinkedStoreIsWrittenWhereTheLinkPointsAndStaysALink) {
     EXPECT_EQ(e.path().filename(), "prefs.json") << "no temporary is left beside the target";
   World w(Options());
   EXPECT_EQ(ms::Prefs::GetInt("New"), 5);
+}
+
+TEST_F(PrefsTest, EachGoodSaveKeepsTheStoreBeforeItAsTheBackup) {
+  World w(Options());
+  for (int v = 1; v <= 3; ++v) {
+    ms::Prefs::SetInt("A", v);
+    ASSERT_TRUE(ms::Prefs::Save());
+    if (v == 1) {
+      EXPECT_FALSE(fs::exists(StorePath() + ".bak")) << "nothing came before the first store";
+      continue;
+    }
+    EXPECT_EQ(ms::Json::parse(ReadAll(StorePath() + ".bak"))["int"]["A"], v - 1);
+    EXPECT_EQ(ms::Json::parse(ReadAll(StorePath()))["int"]["A"], v);
+  }
+}
+
+TEST_F(PrefsTest, AStoreThatIsNotJsonIsReplacedByItsBackupWhenTheBackupIsSound) {
+  struct Case {
+    const char* name;
+    std::string backup;
+    bool used;
+  };
+  const Case cases[] = {
+      {"a sound backup", R"({"int":{"A":7},"float":{"MusicVolume":0.25}})", true},
+      {"a backup with a bad key", R"({"int":{"A":7},"float":{"MusicVolume":null}})", false},
+      {"a torn backup", R"({"int":{"A":7)", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    WriteStore(R"({"int":{"A":1},"flo)");
+    std::ofstream(StorePath() + ".bak", std::ios::binary) << c.backup;
+    World w(Options());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ms::Prefs::GetInt("A", -1), c.used ? 7 : -1);
+    EXPECT_EQ(ms::Prefs::RestoredFromBackup(), c.used);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(err.find("is used instead") != std::string::npos, c.used) << err;
+    const auto files = Files();
+    EXPECT_TRUE(std::any_of(files.begin(), files.end(), [](const std::string& f) { return f.rfind("prefs.json.bad-", 0) == 0; }));
+    EXPECT_EQ(ReadAll(StorePath() + ".bak"), c.backup) << "the backup itself is not changed by reading it";
+  }
 }
 
 TEST_F(PrefsTest, TwoBadStoresInOneSecondAreBothKept) {

@@ -758,6 +758,23 @@ TEST(SaveOnLeaving, LeftoverTemporariesOfAnyKindDoNotStopSaving) {
   EXPECT_EQ(nlohmann::json::parse(Slurp(data / "prefs.json"))["string"].count("MyGameSaveData"), 1u);
 }
 
+TEST(SaveOnLeaving, ADamagedStoreGivesWayToTheOneBeforeItNeverToANewGame) {
+  const fs::path dir = FreshDir("program");
+  const fs::path data = dir / "data";
+  fs::create_directories(data);
+  std::ofstream(data / "prefs.json") << "{\"int\":{},\"string\":{\"MyGameSaveData\":\"{\\\"currentLe";  // damaged
+  WriteStore(data, R"({"currentLevelIndex":2,"highestReachedLevel":2,"fixApplied_Level2":true,"currentCoins":40})");
+  fs::rename(data / "prefs.json", data / "prefs.json.bak");
+  std::ofstream(data / "prefs.json") << "{\"int\":{},\"string\":{\"MyGameSaveData\":\"{\\\"currentLe";
+  RunResult r = Play(dir, "wait 3\nexpect level == 2\nexpect coins == 40\n"
+                          "expect widgets.HUD/Notice/Text.text == \"Your last save was damaged; we went back to the one before\"\n"
+                          "wait 13\nexpect widgets.HUD/Notice.visible == false\ncall SaveGame\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto stored = nlohmann::json::parse(
+      nlohmann::json::parse(Slurp(data / "prefs.json"))["string"]["MyGameSaveData"].get<std::string>());
+  EXPECT_EQ(stored["currentCoins"], 40);
+}
+
 TEST(SaveOnLeaving, AStopSignalSavesToo) {
   const fs::path dir = FreshDir("program");
   int polls = 0;
