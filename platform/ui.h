@@ -127,6 +127,8 @@ Vec2 ScreenToCanvas(Vec2 screen);
 Vec2 CanvasToScreen(Vec2 canvas);
 // Screen pixels per reference unit.
 float CanvasScale();
+// The screen's size in pixels (the last SetScreenSize; 1920 x 1080 before any).
+Vec2 ScreenSize();
 }  // namespace UI
 
 }  // namespace ms

@@ -19,7 +19,10 @@
 #include "Scripts/UI/RefreshPanel.h"
 #include "Scripts/UI/ScrollSectorsController.h"
 #include "Scripts/UI/SectorCompletePanel.h"
+#include "Scripts/UI/GuideMarkers.h"
 #include "Scripts/UI/UIMenuPanel.h"
+#include "Scripts/UI/Wayfinding.h"
+#include "Scripts/Player/PlayerController.h"
 #include "Scripts/UI/WidgetFactory.h"
 #include "platform/debug.h"
 #include "platform/json.h"
@@ -292,6 +295,25 @@ HintManager* BuildHints(MainScene& s) {
   return hints;
 }
 
+// The marker to the nearest trash can: an arrow over a trash icon, the distance below.
+GuideMarkers* BuildMarkers(MainScene& s) {
+  GameObject* marker = ui::MakeGroup(s.hud->GetTransform(), "Marker", Place::At(Vec2(0.5f), Vec2(0), Vec2(150, 190)));
+  ui::MakePanel(marker->GetTransform(), "_Back", Place::At(Vec2(0.5f), Vec2(0, 10), Vec2(130, 170)),
+                Color{0.1f, 0.07f, 0.04f, 0.8f}, 26);
+  Text* arrow = ui::MakeLabel(marker->GetTransform(), "Arrow", Place::At(Vec2(0.5f), Vec2(0, 60), Vec2(110, 60)), "↓",
+                              54, ui::colors::kGold);
+  arrow->bold = true;
+  ui::MakeIcon(marker->GetTransform(), "_Icon", Place::At(Vec2(0.5f), Vec2(0, 2), Vec2(64, 64)), "trash");
+  Text* distance = ui::MakeLocalizedLabel(marker->GetTransform(), "Distance",
+                                          Place::At(Vec2(0.5f), Vec2(0, -50), Vec2(130, 44)), "Meters", 32);
+  auto* markers = ManagerObject(s, "GuideMarkers")->AddComponent<GuideMarkers>();
+  markers->marker = marker->GetComponent<Widget>();
+  markers->arrow = arrow;
+  markers->distance = distance->Object().GetComponent<LocalizationParams>();
+  marker->SetActive(false);
+  return markers;
+}
+
 const char* SectorNameOf(Sector* sector) {
   const SectorData* d = sector ? sector->GetSectorData() : nullptr;
   return d ? d->SectorName().c_str() : "";
@@ -358,6 +380,35 @@ void RegisterGuidanceDump(TutorialManager* tutorial, LeafFinder* finder) {
     return Json{{"shown", shown == HintManager::Hint::None ? Json(nullptr) : Json(HintManager::HintName(shown))},
                 {"done", std::move(done)}};
   });
+  Debug::RegisterDumpSection("markers", [] {
+    Json trash = nullptr;
+    if (const GuideMarkers* g = GuideMarkers::Instance; g && g->Current().visible) {
+      const GuideMarkers::State& m = g->Current();
+      trash = Json{{"kind", m.kind},
+                   {"target", Json::array({m.target.x, m.target.y, m.target.z})},
+                   {"distance", m.distance},
+                   {"onScreen", m.onScreen},
+                   {"offset", Json::array({m.offset.x, m.offset.y})},
+                   {"arrow", m.arrow}};
+    }
+    // Where each sector of the level lies from the player, as the sector list shows it.
+    Json sectors = Json::array();
+    const PlayerController* pc = PlayerController::Instance;
+    if (SectorsManager::Instance && pc) {
+      const Transform& body = pc->GetTransform();
+      for (const Ref<Sector>& ref : SectorsManager::Instance->_sectors) {
+        Sector* sector = ref.Get();
+        if (!sector) continue;
+        const wayfinding::Bearing b = wayfinding::BearingToSector(body.Position(), body.Forward(), *sector);
+        sectors.push_back(Json{{"name", SectorNameOf(sector)},
+                               {"done", sector->GetCollectionProgress() >= 1.f},
+                               {"inside", b.inside},
+                               {"distance", b.distance},
+                               {"arrow", b.arrow}});
+      }
+    }
+    return Json{{"trash", std::move(trash)}, {"sectors", std::move(sectors)}};
+  });
   Debug::RegisterDumpSection("sectorComplete", [] {
     SectorCompletePanel* p = SectorCompletePanel::Instance;
     if (!p) return Json(nullptr);
@@ -382,6 +433,7 @@ void BuildGuidance(MainScene& s) {
   if (auto* sectors = FindObjectOfType<SectorsManager>(true)) sectors->sectorsController = list;
   auto* tutorial = ManagerObject(s, "TutorialManager")->AddComponent<TutorialManager>();
   BuildHints(s);
+  BuildMarkers(s);
   RegisterGuidanceDump(tutorial, finder);
 }
 

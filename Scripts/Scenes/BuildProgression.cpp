@@ -175,10 +175,10 @@ void RegisterRowTemplate(const std::string& path) {
     name->bold = true;
     Text* desc = ui::MakeLocalizedLabel(t, "Desc", Place::At({0, 0.5f}, {30, -28}, {370, 48}), "", 24,
                                         ui::colors::kTextDark, TextAlign::Left);
-    Text* value = ui::MakeLabel(t, "Value", Place::At({0, 0.5f}, {405, 0}, {240, 60}), " ", 28,
+    Text* value = ui::MakeLabel(t, "Value", Place::At({0, 0.5f}, {400, 0}, {255, 60}), " ", 28,
                                 ui::colors::kTextDark);
     // A price is plain text; at the maximum the row sets the term "MAX" on it.
-    Text* cost = ui::MakeLocalizedLabel(t, "Cost", Place::At({0, 0.5f}, {650, 0}, {125, 60}), "", 34,
+    Text* cost = ui::MakeLocalizedLabel(t, "Cost", Place::At({0, 0.5f}, {660, 0}, {120, 60}), "", 34,
                                         ui::colors::kAccent);
     cost->bold = true;
     Ref<Row> ref(row);
@@ -210,7 +210,8 @@ Window* BuildUpgradeWindow(MainScene& s, const std::string& name, const std::str
   rows->AddComponent<ScrollContent>()->spacing = 12;
   auto* window = ManagerObject(s, name.c_str())->AddComponent<Window>();
   Ref<Window> ref(window);
-  Button* rewarded = MakeTermButton(rt, "Rewarded", Place::At({0.5f, 0}, {0, 80}, {480, 100}),
+  // The free level for an ad sits inside the window, below the rows.
+  Button* rewarded = MakeTermButton(rt, "Rewarded", Place::At({0.5f, 0.5f}, {0, -size.y * 0.5f + 85}, {520, 100}),
                                     "UpgradeAllFree", ui::colors::kAccent, [ref] {
                                       if (Window* w = ref.Get()) w->OnRewardedClicked();
                                     });

@@ -125,17 +125,21 @@ void RegisterGuidanceTemplates() {
                                     Color{0.16f, 0.11f, 0.07f, 0.85f}, 16);
     row->GetComponent<Image>()->raycastTarget = false;
     Transform& rt = row->GetTransform();
-    Text* name = MakeNameLabel(rt, Place::At(Vec2(0, 0.5f), Vec2(20, 0), Vec2(330, 56)), 32,
+    Text* name = MakeNameLabel(rt, Place::At(Vec2(0, 0.5f), Vec2(20, 0), Vec2(290, 56)), 32,
                                TextAlign::Left);
     // Place::At puts the pivot at the anchor: the label grows rightwards from its left edge.
-    Slider* bar = ui::MakeSlider(rt, "Bar", Place::At(Vec2(0, 0.5f), Vec2(370, 0), Vec2(260, 28)), 0, 1,
+    Slider* bar = ui::MakeSlider(rt, "Bar", Place::At(Vec2(0, 0.5f), Vec2(320, 0), Vec2(180, 28)), 0, 1,
                                  ui::colors::kGreen, false);
-    Text* percent = ui::MakeLabel(rt, "Percent", Place::At(Vec2(1, 0.5f), Vec2(-20, 0), Vec2(150, 50)),
-                                  "0.00%", 32, ui::colors::kGold, TextAlign::Right);
+    Text* where = ui::MakeLocalizedLabel(rt, "Where", Place::At(Vec2(0, 0.5f), Vec2(515, 0), Vec2(180, 50)), "", 30,
+                                         ui::colors::kText);
+    Text* percent = ui::MakeLabel(rt, "Percent", Place::At(Vec2(1, 0.5f), Vec2(-20, 0), Vec2(140, 50)),
+                                  "0.00%", 30, ui::colors::kGold, TextAlign::Right);
     auto* r = row->AddComponent<SectorForScroll>();
     r->nameTextLPM = name->Object().GetComponent<LocalizationParams>();
     r->progressSlider = bar;
     r->percentText = percent;
+    r->whereText = where->Object().GetComponent<Localize>();
+    r->whereParams = where->Object().GetComponent<LocalizationParams>();
     return row;
   });
 }

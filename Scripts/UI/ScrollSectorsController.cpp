@@ -1,5 +1,7 @@
 #include "Scripts/UI/ScrollSectorsController.h"
 
+#include "Scripts/Player/PlayerController.h"
+
 #include <string>
 
 #include "Scripts/Sectors/Sector.h"
@@ -52,6 +54,10 @@ void ScrollSectorsController::Open() {
     SectorForScroll* row = _sectorForScrolls[i].Get();
     Sector* sector = _sectors[i].Get();
     if (row && sector) row->UpdateData(sector->GetCollectionProgress());
+    if (row && sector && PlayerController::Instance) {
+      const Transform& body = PlayerController::Instance->GetTransform();
+      row->UpdateWhere(*sector, body.Position(), body.Forward());
+    }
   }
 }
 

@@ -216,6 +216,11 @@ void SetScreenSize(int width, int height) {
   s.height = height;
 }
 
+Vec2 ScreenSize() {
+  const ScreenState& s = Screen();
+  return Vec2(static_cast<float>(s.width), static_cast<float>(s.height));
+}
+
 float CanvasScale() { return static_cast<float>(Screen().height) / Canvas::kReferenceHeight; }
 
 Vec2 ScreenToCanvas(Vec2 screen) {

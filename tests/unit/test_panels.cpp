@@ -300,7 +300,9 @@ TEST(LevelCompletePanel, EveryLineHasItsOwnBandInsideTheCard) {
   for (size_t i = 0; i < std::size(topToBottom); ++i) {
     const Rect r = RectAt(topToBottom[i]);
     EXPECT_TRUE(card.Contains(r.min) && card.Contains(r.max)) << topToBottom[i];
-    if (i > 0) EXPECT_LE(r.max.y, RectAt(topToBottom[i - 1]).min.y) << topToBottom[i] << " overlaps the line above";
+    if (i > 0) {
+      EXPECT_LE(r.max.y, RectAt(topToBottom[i - 1]).min.y) << topToBottom[i] << " overlaps the line above";
+    }
   }
   const Rect stay = RectAt("LevelComplete/Stay"), next = RectAt("LevelComplete/Next");
   EXPECT_LE(stay.max.x, next.min.x);

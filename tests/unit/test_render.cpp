@@ -20,6 +20,7 @@
 #include "engine/render/ui_draw.h"
 #include "engine/window/ad_panels.h"
 #include "engine/window/frontend.h"
+#include "platform/json.h"
 #include "platform/options.h"
 #include "unit/render_test_scene.h"
 
@@ -176,7 +177,8 @@ TEST_F(FontAtlasTest, CarriesLatinAndCyrillicInBothFacesAndABoxForTheRest) {
   ASSERT_TRUE(f.RegularLoaded());
   ASSERT_TRUE(f.BoldLoaded());
   for (bool bold : {false, true}) {
-    for (std::uint32_t cp : {U'A', U'z', U'0', U'é', U'ß', U'Ł', U'Ж', U'я', U'Ё', U'ї', U'—', U'…', U'€', U'₽'})
+    for (std::uint32_t cp : {U'A', U'z', U'0', U'é', U'ß', U'Ł', U'Ж', U'я', U'Ё', U'ї', U'—', U'…', U'€', U'₽',
+                             U'←', U'↑', U'→', U'↓', U'↖', U'↗', U'↘', U'↙'})
       EXPECT_TRUE(f.Has(cp, bold)) << std::hex << cp << " bold " << bold;
     for (std::uint32_t cp : {0x2603u, 0x4E2Du, 0x1F341u, 0xFFFDu}) {
       EXPECT_FALSE(f.Has(cp, bold)) << std::hex << cp;
@@ -275,6 +277,27 @@ TEST_F(FontAtlasTest, LayoutWrapsAlignsAndShrinksToTheBox) {
 
 // ---------------------------------------------------------------------------------------------
 // Sprites.
+
+// The upgrade rows' "Locked -> Unlocked" reads on one line in every language: the text keeps
+// together (no-break spaces) and shrinks to the row's value box instead of wrapping.
+TEST_F(FontAtlasTest, TheLockedToUnlockedChangeStaysOnOneLineInEveryLanguage) {
+  render::TextLayout layout;
+  std::vector<render::GlyphQuad> q;
+  render::TextLayoutOptions opt;
+  opt.size = 28;  // the rows' value text
+  const Rect box{Vec2(0), Vec2(255, 60)};
+  for (const char* lang : {"English", "Deutsch", "Español", "Русский"}) {
+    std::ifstream in(std::filesystem::path(MS_SOURCE_CONTENT_DIR) / "Localization" / (std::string(lang) + ".json"));
+    std::stringstream text;
+    text << in.rdbuf();
+    const Json table = Json::parse(text.str());
+    ASSERT_TRUE(table.contains("LockedUnlocked")) << lang;
+    q.clear();
+    const auto r = layout.Layout(Font(), table["LockedUnlocked"].get<std::string>(), box, opt, q);
+    EXPECT_EQ(r.lines, 1) << lang;
+    EXPECT_LE(r.extent.x, box.Size().x + 0.5f) << lang;
+  }
+}
 
 TEST(Sprites, EveryBuiltInIconIsDrawnAndDistinct) {
   std::set<std::vector<std::uint8_t>> seen;
