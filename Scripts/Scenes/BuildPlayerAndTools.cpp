@@ -66,7 +66,12 @@ void RegisterDump(MainScene& s, AudioManager* audio, CursorColorManager* cursor,
                 {"busy", tm->isBusy},
                 {"holdingBag", tm->isHoldingBag},
                 {"actionDown", tm->isActionDown},
-                {"actionHeld", tm->isActionHeld}};
+                {"actionHeld", tm->isActionHeld},
+                // The tool model shown in the player's hand ("" while none is).
+                {"model", tm->handModel && tm->handModel->ActiveSelf()       ? "Hand"
+                          : tm->rakeModel && tm->rakeModel->ActiveSelf()     ? "Rake"
+                          : tm->blowerModel && tm->blowerModel->ActiveSelf() ? "Blower"
+                                                                             : ""}};
       },
       s.toolManager);
   Ref<LeafVacuum> hand(s.hand);
@@ -180,9 +185,20 @@ void BuildPlayerAndTools(MainScene& s) {
   auto* pc = player->AddComponent<PlayerController>();
   pc->playerCamera = &pivot;
 
-  // The hand vacuum: collected leaves fly to a point just below and ahead of the view.
-  GameObject* handTarget = CreateObject("HandTarget", &pivot);
-  handTarget->GetTransform().SetLocalPosition(Vec3(0.25f, -0.45f, 0.6f));
+  // The hand vacuum, held at the right of the view: a body with a handle, a clear dust bin
+  // and a nozzle that points ahead and a little down; collected leaves fly into its mouth.
+  GameObject* handModel = CreateObject("HandVacuum", &pivot);
+  handModel->GetTransform().SetLocalPosition(Vec3(0.3f, -0.3f, 0.75f));
+  Shape(handModel->GetTransform(), "Body", ShapeKind::Box, Vec3(0, 0, -0.06f), Vec3(0.11f, 0.12f, 0.22f),
+        Color{0.22f, 0.62f, 0.55f, 1});
+  Shape(handModel->GetTransform(), "Handle", ShapeKind::Box, Vec3(0, 0.09f, -0.08f), Vec3(0.035f, 0.06f, 0.14f),
+        Color{0.18f, 0.18f, 0.2f, 1});
+  Shape(handModel->GetTransform(), "Bin", ShapeKind::Cylinder, Vec3(0, -0.01f, 0.08f), Vec3(0.1f, 0.09f, 0.1f),
+        Color{0.75f, 0.82f, 0.86f, 1}, Vec3(90, 0, 0));
+  Shape(handModel->GetTransform(), "Nozzle", ShapeKind::Cylinder, Vec3(0, -0.03f, 0.21f), Vec3(0.05f, 0.2f, 0.05f),
+        Color{0.2f, 0.2f, 0.22f, 1}, Vec3(100, 0, 0));
+  GameObject* handTarget = CreateObject("HandTarget", &handModel->GetTransform());
+  handTarget->GetTransform().SetLocalPosition(Vec3(0, -0.05f, 0.31f));
   auto* hand = player->AddComponent<LeafVacuum>();
   hand->playerCamera = &pivot;
   hand->targetPoint = &handTarget->GetTransform();
@@ -244,6 +260,7 @@ void BuildPlayerAndTools(MainScene& s) {
   tm->handScript = hand;
   tm->rakeScript = rake;
   tm->blowerScript = blower;
+  tm->handModel = handModel;
   tm->rakeModel = rakeModel;
   tm->blowerModel = blowerModel;
   tm->actionButton = pointer;

@@ -91,6 +91,7 @@ void ToolManager::UpdateToolState() {
   if (auto* h = handScript.Get()) h->SetEnabled(active && currentTool == ToolType::Hand);
   if (auto* r = rakeScript.Get()) r->SetEnabled(active && currentTool == ToolType::Rake);
   if (auto* b = blowerScript.Get()) b->SetEnabled(active && currentTool == ToolType::Blower);
+  if (GameObject* m = handModel.Get()) m->SetActive(active && currentTool == ToolType::Hand);
   if (GameObject* m = rakeModel.Get()) m->SetActive(active && currentTool == ToolType::Rake);
   if (GameObject* m = blowerModel.Get()) m->SetActive(active && currentTool == ToolType::Blower);
 }

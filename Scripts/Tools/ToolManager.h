@@ -31,6 +31,7 @@ class ToolManager : public Component {
   Ref<ms::LeafVacuum> handScript;
   Ref<ms::LeafRakeRaycast> rakeScript;
   Ref<ms::LeafBlower> blowerScript;
+  Ref<GameObject> handModel;
   Ref<GameObject> rakeModel;
   Ref<GameObject> blowerModel;
   bool isActionDown = false;
