@@ -128,7 +128,7 @@ TEST(ToolData, ShippedAssetsLoadWithEveryTermInEveryLanguage) {
   auto hand = ToolHandData::Load("Data/Tools/Hand");
   auto rake = ToolRakeData::Load("Data/Tools/Rake");
   auto blower = ToolLeafBlowerData::Load("Data/Tools/Blower");
-  EXPECT_EQ(rake->unlockCost, 500);
+  EXPECT_EQ(rake->unlockCost, 650);
   EXPECT_EQ(blower->unlockCost, 1500);
   std::vector<const UpgradePath*> paths = {&hand->autoClick, &hand->leavesPerClick, &hand->cooldown,
                                            &hand->radius,    &hand->range,          &rake->rakeRadius,
