@@ -51,7 +51,7 @@ WEB_PACKAGES := emscripten chromium dpkg-dev xz-utils cmake ninja-build \
 # Debian's emcc runs its JS optimizer with node, which must find Debian's acorn module.
 WEB_NODE_PATH = $(shell dpkg -L node-acorn 2>/dev/null | sed -n 's|/acorn/package.json$$||p' | head -1)
 
-.PHONY: help deps build configure run test test-unit test-sanitize bench balance clean web web-deps web-run test-web crash-test
+.PHONY: help deps build configure run test test-unit test-sanitize bench balance clean web web-deps web-run test-web crash-test fuzz
 
 help:
 	@sed -n '3,13p' $(firstword $(MAKEFILE_LIST)) | sed 's/^# \{0,1\}//'
@@ -143,6 +143,31 @@ KILLS ?= 400
 SEED  ?= 1
 crash-test: build
 	./$(BUILD_DIR)/tests/crash_check ./$(BUILD_DIR)/maplesweep content $(BUILD_DIR)/crash_long $(KILLS) $(SEED)
+
+# Fuzzing with clang's libFuzzer (+ ASan and UBSan): each target for FUZZ_SECONDS from its seed
+# corpus in tests/fuzz/corpus (new inputs collect in build-fuzz/corpus). A crash is written to
+# build-fuzz/crash-<target>-*: add it to tests/fuzz/corpus/<target> so make test replays it.
+FUZZ_DIR     ?= build-fuzz
+FUZZ_CXX     ?= clang++-14
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := save_record prefs_text json_content
+FUZZ_FLAGS   := -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I.
+FUZZ_SRC_save_record  := Scripts/Save/SaveData.cpp Scripts/Save/SaveRules.cpp engine/core/json.cpp
+FUZZ_SRC_prefs_text   := engine/core/prefs_text.cpp engine/core/json.cpp
+FUZZ_SRC_json_content := engine/core/json.cpp
+fuzz:
+	@command -v $(FUZZ_CXX) >/dev/null || { echo "fuzz: $(FUZZ_CXX) is needed (clang-14 and libclang-rt-14-dev)" >&2; exit 1; }
+	@mkdir -p $(FUZZ_DIR)
+	@set -e; for t in $(FUZZ_TARGETS); do \
+	  case $$t in save_record) src="$(FUZZ_SRC_save_record)";; prefs_text) src="$(FUZZ_SRC_prefs_text)";; \
+	    json_content) src="$(FUZZ_SRC_json_content)";; esac; \
+	  echo "fuzz: building $$t"; \
+	  $(FUZZ_CXX) $(FUZZ_FLAGS) tests/fuzz/fuzz_$$t.cpp $$src -o $(FUZZ_DIR)/fuzz_$$t; \
+	  mkdir -p $(FUZZ_DIR)/corpus/$$t; \
+	  echo "fuzz: $$t for $(FUZZ_SECONDS) s"; \
+	  ./$(FUZZ_DIR)/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -timeout=10 -print_final_stats=1 \
+	    -artifact_prefix=$(FUZZ_DIR)/crash-$$t- $(FUZZ_DIR)/corpus/$$t tests/fuzz/corpus/$$t; \
+	done
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(WEB_DIR)

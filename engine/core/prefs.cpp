@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/prefs_store.h"
+#include "engine/core/prefs_text.h"
 #include "engine/core/safe_file.h"
 
 namespace fs = std::filesystem;
@@ -64,19 +65,16 @@ void PrefsStore::Load() {
           "the save file cannot be read");
     return;
   }
-  Json j;
-  try {
-    j = ParseJsonText(text, path);
-  } catch (const ContentError& e) {
-    MoveAside(e.what());
-    return;
-  }
-  if (!j.is_object()) {
-    MoveAside(path + ": /: expected an object of \"int\", \"float\" and \"string\" maps");
-    return;
-  }
   std::vector<std::string> faults;
-  Take(j, path, faults);
+  StoreMaps maps;
+  std::string unusable;
+  if (!ReadStoreText(text, path, maps, faults, unusable)) {
+    MoveAside(unusable);
+    return;
+  }
+  ints_ = std::move(maps.ints);
+  floats_ = std::move(maps.floats);
+  strings_ = std::move(maps.strings);
   if (faults.empty()) {
     lastGood_ = text;
     return;
@@ -99,56 +97,19 @@ void PrefsStore::Load() {
   }
 }
 
-// Keeps every sound key of the store `j`; a key of the wrong type (or a map that is not an
-// object) is dropped and named in `faults`.
-bool PrefsStore::Take(const Json& j, const std::string& path, std::vector<std::string>& faults) {
-  auto readMap = [&](const char* name, auto&& take) {
-    if (!j.contains(name)) return;
-    JsonReader m = JsonReader(j, path)[name];
-    if (!m.IsObject()) {
-      faults.push_back(std::string("/") + name + ": expected an object");
-      return;
-    }
-    for (const std::string& k : m.Keys()) {
-      try {
-        take(k, m[k]);
-      } catch (const ContentError& e) {
-        const std::string w = e.what();
-        faults.push_back(w.substr(std::min(w.size(), path.size() + 2)));
-      }
-    }
-  };
-  std::map<std::string, int> ints;
-  std::map<std::string, float> floats;
-  std::map<std::string, std::string> strings;
-  readMap("int", [&](const std::string& k, const JsonReader& v) { ints[k] = v.Int(); });
-  readMap("float", [&](const std::string& k, const JsonReader& v) { floats[k] = v.Float(); });
-  readMap("string", [&](const std::string& k, const JsonReader& v) { strings[k] = v.String(); });
-  ints_ = std::move(ints);
-  floats_ = std::move(floats);
-  strings_ = std::move(strings);
-  return faults.empty();
-}
-
 // The store before the last good save, when the store itself cannot be used: taken only when
 // it is sound in every key.
 bool PrefsStore::RestoreBackup() {
   std::string text, why;
   int err = 0;
   if (!files::ReadWhole(BackupPath(), text, why, err)) return false;
-  Json j;
-  try {
-    j = ParseJsonText(text, BackupPath());
-  } catch (const ContentError&) {
-    return false;
-  }
   std::vector<std::string> faults;
-  if (!j.is_object() || !Take(j, BackupPath(), faults)) {
-    ints_.clear();
-    floats_.clear();
-    strings_.clear();
-    return false;
-  }
+  StoreMaps maps;
+  std::string unusable;
+  if (!ReadStoreText(text, BackupPath(), maps, faults, unusable) || !faults.empty()) return false;
+  ints_ = std::move(maps.ints);
+  floats_ = std::move(maps.floats);
+  strings_ = std::move(maps.strings);
   lastGood_ = text;
   restoredFromBackup_ = true;
   return true;

@@ -46,7 +46,6 @@ class PrefsStore : public Service {
   void EnsureLoaded();
   void Load();
   void MoveAside(const std::string& problem);
-  bool Take(const Json& j, const std::string& path, std::vector<std::string>& faults);
   bool RestoreBackup();
   void Block(const std::string& line, const std::string& problem);
 
