@@ -12,6 +12,7 @@
 #include "app/dump.h"
 #include "app/game_entry.h"
 #include "app/options.h"
+#include "app/progress_file.h"
 #include "app/script.h"
 #include "app/session.h"
 #include "app/window_front.h"
@@ -86,6 +87,10 @@ int Run(const Options& o, std::ostream& out, std::ostream& err,
         err << "maplesweep: " << wo.dataDir << ": another game already runs on this data folder" << std::endl;
         return 2;
       case engine::FolderLock::Result::Failed:
+        if (!o.importSave.empty()) {
+          err << "maplesweep: " << wo.dataDir << ": cannot lock the data folder (" << why << ")" << std::endl;
+          return 2;
+        }
         // A folder we cannot even lock is one we cannot save in: the store says so when it
         // tries; the game still runs.
         err << "maplesweep: " << wo.dataDir << ": cannot lock the data folder (" << why << ")" << std::endl;
@@ -94,6 +99,15 @@ int Run(const Options& o, std::ostream& out, std::ostream& err,
   }
 
   const bool scripted = !o.script.empty() || o.autoplay;  // a script or the bot plays
+  // Moving progress: with the folder locked, nothing else running on it.
+  if (!o.exportSave.empty()) return ExportProgress(wo.dataDir, o.exportSave, out, err);
+  if (!o.importSave.empty()) {
+    int totalLevels = 2;
+    const std::string scene = wo.contentDir + "/Data/Scene.json";
+    if (std::filesystem::exists(scene)) totalLevels = JsonReader(ReadJsonFile(scene), scene).Int("totalLevels", 2);
+    return ImportProgress(wo.dataDir, o.importSave, totalLevels, o.yes, std::cin, out, err);
+  }
+
   const bool wantsWindow = !o.headless && !o.listWidgets && (!scripted || o.window);
   if (o.seedGiven) wo.seed = o.seed;
   else if (wantsWindow) wo.seed = std::random_device{}();

@@ -31,6 +31,9 @@ const char* UsageText() {
          "  --autoplay-pace P      human (a person's turns and clicks, default) or fast\n"
          "  --autoplay-time-cap S  game seconds per level before the bot gives up (default 1200)\n"
          "  --autoplay-report FILE write the bot's per-level figures as JSON\n"
+         "  --export-save FILE     write the player's progress to FILE and exit\n"
+         "  --import-save FILE     read progress from FILE (checked, asks first, keeps a backup) and exit\n"
+         "  --yes                  with --import-save: replace the progress without asking\n"
          "  --help, --version\n"
          "exit status: 0 done; 1 a script expectation failed or the bot did not finish; 2 bad usage,\n"
          "             unreadable input or content, or another game already runs on this data folder\n";
@@ -117,6 +120,12 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
         return false;
       }
       o.autoplayTimeCap = cap;
+    } else if (a == "--export-save") {
+      if (!take(o.exportSave)) return false;
+    } else if (a == "--import-save") {
+      if (!take(o.importSave)) return false;
+    } else if (a == "--yes") {
+      if (!flag(o.yes)) return false;
     } else if (a == "--autoplay-report") {
       if (!take(o.autoplayReport)) return false;
     } else if (a == "--script") {
@@ -173,6 +182,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
   }
   if (o.autoplay && !o.script.empty()) {
     why = "--autoplay and --script cannot be used together";
+    return false;
+  }
+  if (!o.exportSave.empty() && !o.importSave.empty()) {
+    why = "--export-save and --import-save cannot be used together";
     return false;
   }
   if (o.headless && o.window) {

@@ -28,6 +28,9 @@ struct Options {
   std::string autoplayPace = "human";
   double autoplayTimeCap = 1200;  // game seconds per level
   std::string autoplayReport;     // the per-level table as JSON
+  std::string exportSave;         // --export-save FILE: write the progress there and exit
+  std::string importSave;         // --import-save FILE: read progress from there and exit
+  bool yes = false;               // --yes: import without asking
 };
 
 // Reads the arguments after the program name; false with one line in `why` on bad usage.

@@ -790,6 +790,61 @@ TEST(SaveOnLeaving, AStopSignalSavesToo) {
   EXPECT_EQ(j["levelData"]["sectors"].size(), 4u);
 }
 
+// Progress moved to another machine: exported, imported on a fresh data folder, continued.
+TEST(MovingProgress, ExportAndImportOnAFreshFolderGiveTheSameRecord) {
+  const fs::path from = FreshDir("export_from"), to = FreshDir("export_to");
+  RunResult r = Play(from, "wait 5\ncall TestCompleteLevel\nwait 1\ncall SaveGame\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const fs::path file = from / "progress.json";
+  auto run = [](std::vector<std::string> args) {
+    std::ostringstream out, err;
+    const int status = ms::app::RunMain(args, out, err);
+    return RunResult{status, err.str() + out.str()};
+  };
+  r = run({"--export-save", file.string(), "--data-dir", (from / "data").string(), "--content", SourceContent()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = run({"--import-save", file.string(), "--data-dir", (to / "data").string(), "--content", SourceContent()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto record = [](const fs::path& data) {
+    return nlohmann::json::parse(Slurp(data / "prefs.json"))["string"]["MyGameSaveData"].get<std::string>();
+  };
+  EXPECT_EQ(record(to / "data"), record(from / "data"));
+  r = Play(to, "wait 4\nexpect level == 1\nexpect coins ~= 285\nexpect leaves.lying == 0\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+
+  // Over progress that is there: (with --yes, as the question would be answered) the store it
+  // replaces is kept as the backup.
+  const std::string before = Slurp(to / "data" / "prefs.json");
+  r = run({"--import-save", file.string(), "--yes", "--data-dir", (to / "data").string(), "--content", SourceContent()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Slurp(to / "data" / "prefs.json.bak"), before);
+
+  // A file that would not load is refused by the same rules, and nothing changes.
+  struct Bad {
+    const char* name;
+    std::string text;
+    const char* fault;
+  };
+  const Bad bads[] = {
+      {"a faulty record", R"({"maplesweepProgress":1,"string":{"MyGameSaveData":"{\"currentCoins\":-5}"}})",
+       "/string/MyGameSaveData: /currentCoins"},
+      {"a bad key", R"({"maplesweepProgress":1,"float":{"MusicVolume":"loud"}})", "/float/MusicVolume"},
+      {"not a progress file", R"({"int":{}})", "not a progress file"},
+      {"not JSON", "{\"maplesweepProgress\":1,", "not valid JSON"},
+  };
+  const std::string now = Slurp(to / "data" / "prefs.json");
+  for (const Bad& b : bads) {
+    SCOPED_TRACE(b.name);
+    std::ofstream(from / "bad.json", std::ios::binary | std::ios::trunc) << b.text;
+    r = run({"--import-save", (from / "bad.json").string(), "--yes", "--data-dir", (to / "data").string(), "--content",
+             SourceContent()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find(b.fault), std::string::npos) << r.err;
+    EXPECT_EQ(Slurp(to / "data" / "prefs.json"), now);
+  }
+}
+
 }  // namespace program
 
 }  // namespace
