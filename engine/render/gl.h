@@ -11,7 +11,6 @@
 
 #ifdef __EMSCRIPTEN__
 #include <GLES3/gl3.h>
-#define glClearDepth glClearDepthf  // ES names it by its float argument
 #else
 #include <GL/glcorearb.h>
 #endif
@@ -20,7 +19,6 @@
 #define MS_GL_FUNCTIONS(X)                                          \
   X(CLEAR, Clear)                                                   \
   X(CLEARCOLOR, ClearColor)                                         \
-  X(CLEARDEPTH, ClearDepth)                                         \
   X(VIEWPORT, Viewport)                                             \
   X(SCISSOR, Scissor)                                               \
   X(ENABLE, Enable)                                                 \

@@ -547,8 +547,7 @@ void Renderer::Render(engine::World& world, int width, int height, const UiDrawO
 
   gl::Viewport(0, 0, width, height);
   gl::ClearColor(env->skyHorizon.r, env->skyHorizon.g, env->skyHorizon.b, 1);
-  gl::ClearDepth(1.0);
-  gl::DepthMask(GL_TRUE);
+  gl::DepthMask(GL_TRUE);  // depth clears to 1, GL's default
   gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   gl::Enable(GL_DEPTH_TEST);
   gl::DepthFunc(GL_LESS);

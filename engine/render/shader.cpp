@@ -1,19 +1,21 @@
 #include "engine/render/shader.h"
 
+#include <cstring>
 #include <vector>
 
 namespace ms::render {
 namespace {
-// The shaders are written once in the common part of GLSL 3.30 and GLSL ES 3.00; the browser
-// build (WebGL 2) compiles them as ES, with full float precision in both stages.
-#ifdef __EMSCRIPTEN__
-constexpr const char* kPrelude = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
-#else
-constexpr const char* kPrelude = "#version 330 core\n";
-#endif
+// The shaders are written once in the common part of GLSL 3.30 and GLSL ES 3.00. An OpenGL ES
+// context (the browser's WebGL 2, or an ES window on the desktop) compiles them as ES, with
+// full float precision in both stages.
+const char* Prelude() {
+  const GLubyte* version = gl::GetString(GL_VERSION);
+  const bool es = version && std::strncmp(reinterpret_cast<const char*>(version), "OpenGL ES", 9) == 0;
+  return es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
+}
 
 GLuint Compile(GLenum kind, const char* src, const char* name, std::string& why) {
-  const char* parts[2] = {kPrelude, src};
+  const char* parts[2] = {Prelude(), src};
   GLuint s = gl::CreateShader(kind);
   gl::ShaderSource(s, 2, parts, nullptr);
   gl::CompileShader(s);

@@ -12,7 +12,8 @@ class ShaderProgram {
   ShaderProgram(const ShaderProgram&) = delete;
   ShaderProgram& operator=(const ShaderProgram&) = delete;
   ~ShaderProgram();
-  // Builds from vertex and fragment sources (the "#version 330 core" line is added); false
+  // Builds from vertex and fragment sources (the "#version 330 core" line is added, or the
+  // GLSL ES 3.00 one when the context is OpenGL ES); false
   // with the compiler's log in `why`.
   bool Build(const char* name, const char* vertex, const char* fragment, std::string& why);
   GLuint Id() const { return id_; }

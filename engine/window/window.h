@@ -18,6 +18,9 @@ struct WindowSettings {
   int width = 1280, height = 720;
   bool fullscreen = false;
   bool vsync = false;  // pacing is ours (the game's frame-rate target)
+  // An OpenGL ES 3.0 context instead of GL 3.3 core: what the browser build always gets
+  // (WebGL 2); on the desktop it lets tests draw with the shaders' ES variants.
+  bool gles = false;
 };
 
 class Window {

@@ -14,6 +14,7 @@
 
 #include "engine/core/world.h"
 #include "engine/render/font.h"
+#include "engine/render/gl.h"
 #include "engine/render/image.h"
 #include "engine/render/mesh.h"
 #include "engine/render/sprites.h"
@@ -409,9 +410,12 @@ TEST_F(PainterTest, PaintsWhatTheLayoutPlacesAndSkipsHiddenTrees) {
 
 class OffscreenRender : public ::testing::Test {
  protected:
+  // An OpenGL ES 3.0 context (the browser's WebGL 2 is one) instead of GL 3.3 core.
+  virtual bool Gles() const { return false; }
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     engine::FrontendSettings fs;
+    fs.window.gles = Gles();
     fs.pace = false;
     fs.log = &log_;
     fs.devicesDriveGame = false;  // nothing here should read the (absent) mouse
@@ -447,10 +451,21 @@ class OffscreenRender : public ::testing::Test {
   engine::WindowFrontend* frontend_ = nullptr;
 };
 
-TEST_F(OffscreenRender, TheYardShowsGroundLeavesOutlineTextAndHud) {
+// The yard on both contexts the renderer draws with: GL 3.3 core (the desktop) and OpenGL ES
+// 3.0 with the shaders' ES variants (what the browser build gets from WebGL 2).
+class OffscreenRenderContexts : public OffscreenRender, public ::testing::WithParamInterface<bool> {
+ protected:
+  bool Gles() const override { return GetParam(); }
+};
+INSTANTIATE_TEST_SUITE_P(Contexts, OffscreenRenderContexts, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "GLES3" : "GL33"; });
+
+TEST_P(OffscreenRenderContexts, TheYardShowsGroundLeavesOutlineTextAndHud) {
+  const std::string version = reinterpret_cast<const char*>(gl::GetString(GL_VERSION));
+  EXPECT_EQ(version.rfind("OpenGL ES", 0) == 0, GetParam()) << version;
   testscene::Yard yard = testscene::BuildYard();
   Frames(2);
-  const render::ImageRgba img = Shot("yard");
+  const render::ImageRgba img = Shot(GetParam() ? "yard-gles" : "yard");
   ASSERT_EQ(img.width, 1280);
   ASSERT_EQ(img.height, 720);
   const render::RenderStats& st = frontend_->LastRender();
