@@ -35,6 +35,7 @@
 #include "engine/window/frontend.h"
 #include "platform/debug.h"
 #include "platform/json.h"
+#include "Scripts/UI/HudNotice.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ struct WebGame {
   int syncsAsked = 0, syncsDone = 0;
   double lastFrame = -1;
   bool ended = false;
+  bool storageNoticed = false;  // "progress will not be kept" was shown
 };
 WebGame* g_game = nullptr;
 
@@ -125,6 +127,11 @@ void Frame() {
     return;
   }
   SyncIfChanged();
+  // Without storage the player is told once, on the HUD's notice line, as soon as it exists.
+  if (!game.storageKept && !game.storageNoticed && ms::HudNotice::Instance) {
+    ms::HudNotice::Instance->Post("storage", "NoticeProgressNotKept", {}, 10.f);
+    game.storageNoticed = true;
+  }
   if (game.session->Ended()) EndRun("quit");
 }
 
@@ -230,12 +237,11 @@ EMSCRIPTEN_KEEPALIVE int ms_web_capture(const char* path) {
 
 int main() {
   // The data folder lives in IndexedDB; read it in before the game starts. Private modes and
-  // blocked storage fail here: the game then runs on a folder in memory and the page says once
-  // that progress will not be kept.
+  // blocked storage fail here: the game then runs on a folder in memory and says once, on the
+  // HUD, that progress will not be kept.
   EM_ASM({
     FS.mkdir('/data');
     var start = function(kept) {
-      if (Module.msStorage) Module.msStorage(kept);
       Module.ccall('ms_web_start', null, ['number'], [kept ? 1 : 0]);
     };
     var kept = false;

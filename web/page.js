@@ -24,14 +24,6 @@
     readyReject(new Error('no WebGL 2' + (detail ? ': ' + detail : '')));
   }
 
-  let noticeShown = false;
-  function notice(text) {
-    const n = $('notice');
-    n.textContent = text;
-    n.style.display = 'block';
-    setTimeout(() => { n.style.display = 'none'; }, 9000);
-  }
-
   // --- the phone -----------------------------------------------------------------------------
   const touchDevice = ('ontouchstart' in window) || navigator.maxTouchPoints > 0;
   function layout() {
@@ -98,12 +90,6 @@
       const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(t || '');
       if (m) bar.style.width = (100 * Number(m[1]) / Number(m[2])).toFixed(0) + '%';
       $('status').textContent = t ? 'Loading…' : 'Starting…';
-    },
-    msStorage: (kept) => {
-      if (!kept && !noticeShown) {
-        noticeShown = true;
-        notice('This browser does not let the game store data: your progress will not be kept.');
-      }
     },
     msStarted: () => { started = true; show('loading', false); canvas.focus(); readyResolve(); },
     msShowError: showError,

@@ -281,8 +281,11 @@ try {
   await openGame(p3, url);
   d = await dump(p3);
   check(d.scene === 'Main' && d.storage.kept === false, 'the game runs without storage', `scene ${d.scene}`);
-  const noticeText = await p3.evaluate(() => document.getElementById('notice').textContent);
-  check(/not be kept/.test(noticeText), 'and the page says progress will not be kept', noticeText);
+  const notice = await until(p3, () => { const x = window.maplesweep.dump(); return x.save && x.save.notice ? x : null; }, null, 10000,
+                             'a notice').catch(() => dump(p3));
+  const shown = notice.widgets['HUD/Notice/Text'];
+  check(notice.save.notice === 'Progress will not be kept' && shown && shown.visible,
+        'and says on the HUD that progress will not be kept', `${notice.save.notice}`);
   await priv.close();
 
   // --- a desktop window, and level 3 for the figures ------------------------------------------
