@@ -200,12 +200,17 @@ try {
   // Sold at the trash can (held action), then the bag filled again: coins and a bag to keep.
   await run(page, 'place 5 0.05 -6.5 90 0');
   await run(page, 'aim 7.2 0.8 -6.5');
-  await run(page, 'press');
-  await run(page, 'wait 1');
-  await run(page, 'release');
+  await run(page, 'frames 1');
+  if (action) {
+    // The action button held down at the can: the bag drains into coins.
+    const c = [(action[0] + action[2]) / 2, (action[1] + action[3]) / 2];
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: c[0], y: c[1], id: 5 }] });
+    await until(page, () => window.maplesweep.dump().bag.leaves === 0, null, 15000, 'the bag to empty').catch(() => {});
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  }
   await run(page, 'frames 2');
   d = await dump(page);
-  check(d.coins > 0 && d.bag.leaves === 0, 'the bag sold at the trash can pays coins', `coins ${d.coins}, bag ${d.bag.leaves}`);
+  check(d.coins > 0 && d.bag.leaves === 0, 'holding the action button at the trash can sells the bag', `coins ${d.coins}, bag ${d.bag.leaves}`);
   await run(page, 'place 0 0 -10 0 0');
   await run(page, 'aim 0 0 -7');
   await run(page, 'wait 0.5');
