@@ -9,6 +9,7 @@
 #   make web      build the browser version into build-web/site/ (WebAssembly + WebGL 2)
 #   make web-run  build it and serve it on 127.0.0.1 (prints the address to open)
 #   make test-web build the browser version and play it in headless Chromium
+#   make bench-web  figures of the browser version (size, load time, frame rates)
 #
 # Pass arguments to the game with ARGS, e.g. make run ARGS="--seed 7".
 
@@ -51,10 +52,10 @@ WEB_PACKAGES := emscripten chromium dpkg-dev xz-utils cmake ninja-build \
 # Debian's emcc runs its JS optimizer with node, which must find Debian's acorn module.
 WEB_NODE_PATH = $(shell dpkg -L node-acorn 2>/dev/null | sed -n 's|/acorn/package.json$$||p' | head -1)
 
-.PHONY: help deps build configure run test test-unit test-sanitize bench balance clean web web-deps web-run test-web crash-test fuzz
+.PHONY: help deps build configure run test test-unit test-sanitize bench balance clean web web-deps web-run test-web bench-web crash-test fuzz
 
 help:
-	@sed -n '3,13p' $(firstword $(MAKEFILE_LIST)) | sed 's/^# \{0,1\}//'
+	@sed -n '3,14p' $(firstword $(MAKEFILE_LIST)) | sed 's/^# \{0,1\}//'
 
 deps:
 	@set -e; \
@@ -128,6 +129,12 @@ test-web: build
 	@command -v npm >/dev/null 2>&1 || $(MAKE) --no-print-directory deps DEB_PACKAGES=npm
 	@cd web/test && { [ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund --loglevel=error; }
 	node web/test/browser_test.mjs build-web/test/site $(BUILD_DIR)/tests/render_check $(WEB_TEST_ARGS)
+
+# Figures of the browser build (the optimised site): its size, the time from page load to the
+# first frame of the game scene, frame rates on levels 1 and 3 in headless Chromium.
+bench-web: build web
+	@cd web/test && { [ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund --loglevel=error; }
+	node web/test/browser_test.mjs $(WEB_DIR)/site $(BUILD_DIR)/tests/render_check --measure
 
 # The bot's figures per level (minutes, trips, coins, when each tool became affordable), remade
 # after every content change.
