@@ -1,48 +1,41 @@
 // The leaf finder's look at the player's sector (ten times a second while it is nearly clean):
 // the sector's progress, then the positions of its lying leaves for the markers. Measured
-// against one memcpy of the sector's particle records in the same run (counter "ratio": the
-// look's time over that memcpy; the goal is 2 or less).
+// against one memcpy of the sector's leaf records, the two alternating in every iteration
+// (bench_goal.h).
 //
-//   BM_LeafFinderRefresh/N   a sector of N leaves at 96 %, its lying leaves spread through it
+//   BM_LeafFinderRefresh/N   a sector of N leaves in 16 systems at 96 %, its lying leaves
+//                            spread through it, every one of them marked      goal 1.3
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "Scripts/Sectors/LeafFinder.h"
 #include "Scripts/Sectors/Sector.h"
 #include "Scripts/Sectors/SectorUIManager.h"
-#include "engine/core/world.h"
-#include "platform/particles.h"
-#include "platform/random.h"
+#include "bench/bench_goal.h"
+#include "bench/bench_yard.h"
 
 using namespace ms;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 void BM_LeafFinderRefresh(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  engine::World world;
+  bench::Yard yard(n, bench::kLevel3Systems, 20.f);
+  // 4 % still lying, spread out; the rest taken by a tool.
+  int k = 0;
+  for (ParticleSystem* ps : yard.systems)
+    for (int i = 0; i < ps->ParticleCount(); ++i, ++k) {
+      Particle p = ps->Live()[static_cast<size_t>(i)];
+      p.startColor.a = (k % 25 == 0) ? 255 : 254;
+      ps->SetParticle(i, p);
+    }
   auto data = std::make_shared<SectorData>();
   data->_sectorName = "Lawn";
   data->_countOfLeafs = n;
-  GameObject* o = CreateObject("Sector");
-  auto* ps = o->AddComponent<ParticleSystem>();
-  ps->maxParticles = n;
-  ps->playOnStart = false;
-  std::vector<Particle> buf(static_cast<size_t>(n));
-  for (size_t i = 0; i < buf.size(); ++i) {
-    buf[i].position = Vec3(Random::Range(-20.f, 20.f), 0.01f, Random::Range(-20.f, 20.f));
-    buf[i].remainingLifetime = 1e9f;
-    buf[i].startColor.a = (i % 25 == 0) ? 255 : 254;  // 4 % still lying, spread out
-  }
-  ps->SetParticles(buf.data(), n);
-  auto* sector = o->AddComponent<Sector>();
-  sector->_particles = {ps};
+  auto* sector = CreateObject("Sector")->AddComponent<Sector>();
+  sector->_particles = yard.Refs();
   sector->_sectorData = data;
   sector->initialLeafCount = n;
   sector->SetEnabled(false);
@@ -52,32 +45,14 @@ void BM_LeafFinderRefresh(benchmark::State& state) {
   finder->maxMarkers = n;  // every lying leaf gets a marker
   finder->Refresh();       // the markers are made once, outside the timing
 
-  std::vector<Particle> copy(buf.size());
-  const size_t bytes = sizeof(Particle) * buf.size();
-  std::memcpy(copy.data(), buf.data(), bytes);
-  double floor = 0;
-  constexpr int kReps = 200;
-  for (int r = 0; r < kReps; ++r) {
-    auto t0 = Clock::now();
-    std::memcpy(copy.data(), buf.data(), bytes);
-    benchmark::ClobberMemory();
-    floor += std::chrono::duration<double>(Clock::now() - t0).count();
-  }
-  floor /= kReps;
-
-  double total = 0;
-  long long iters = 0;
-  for (auto _ : state) {
-    auto t0 = Clock::now();
-    finder->Refresh();
-    benchmark::ClobberMemory();
-    total += std::chrono::duration<double>(Clock::now() - t0).count();
-    ++iters;
-  }
+  bench::MemcpyBaseline baseline(yard.all);
+  bench::MeasureAgainstMemcpy(state, baseline, 1.3, [&] { finder->Refresh(); });
   state.counters["shown"] = finder->ShownCount();
-  state.counters["memcpy_us"] = floor * 1e6;
-  state.counters["ratio"] = iters ? (total / static_cast<double>(iters)) / floor : 0;
 }
-BENCHMARK(BM_LeafFinderRefresh)->Arg(300)->Arg(3000)->Arg(30000);
+BENCHMARK(BM_LeafFinderRefresh)
+    ->Arg(bench::kLevel3Leaves)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime();
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Particle buffers: copying 100k leaves out and back against a bare memcpy of the same bytes,
-// and the frame step over 100k leaves at rest.
+// and the frame step over 100k leaves at rest against one memcpy of them.
 //
 // Read the ratio counter of BM_ParticlesCopyOutAndBack: it is the round trip's time over two
 // memcpy calls of the same size measured in the same run (1.0 = no overhead).
@@ -10,6 +10,7 @@
 #include <limits>
 #include <vector>
 
+#include "bench/bench_goal.h"
 #include "platform/event.h"
 #include "engine/core/world.h"
 #include "platform/particles.h"
@@ -83,17 +84,12 @@ void BM_MemcpySameBytes(benchmark::State& state) {
 }
 BENCHMARK(BM_MemcpySameBytes)->Unit(benchmark::kMicrosecond);
 
+// The frame step over leaves at rest against one memcpy of the same records, alternating.
 void BM_ParticleStepAtRest(benchmark::State& state) {
   Field f;
-  for (auto _ : state) {
-    f.ps->Step(1 / 30.f);
-    benchmark::ClobberMemory();
-  }
-  // Shown as seconds per leaf (SI prefix: "1.2n" is 1.2 ns).
-  state.counters["per_leaf"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * kLeaves,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  ms::bench::MemcpyBaseline baseline(f.ps->Live());
+  ms::bench::MeasureAgainstMemcpy(state, baseline, ms::bench::kNoGoal, [&] { f.ps->Step(1 / 30.f); });
 }
-BENCHMARK(BM_ParticleStepAtRest)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParticleStepAtRest)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 }  // namespace

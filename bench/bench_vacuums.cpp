@@ -1,87 +1,63 @@
-// Stationary vacuums: one frame of three working vacuums over a yard of 20,000 leaves in four
-// leaf systems, against a bare memcpy of the same buffers.
+// Stationary vacuums: one vacuum's frame of suction over every leaf of the level, against one
+// memcpy of the same leaf records, the two alternating in every iteration (bench_goal.h).
+// Three bought vacuums stand in the yard as level 3's three do; the iterations take them in
+// turn. Each draws the few hundred leaves within its 5 m reach and sells those at its mouth;
+// the leaves it changed are put back before the next iteration (untimed), so every frame
+// finds the same yard.
 //
-// Each vacuum copies every system's live leaves out, walks them, and writes back the systems it
-// changed. Read the counter ratio_per_vacuum: the time of one vacuum's share of the frame over
-// one memcpy round trip (out and back) of all 20,000 leaves measured in the same run. The goal
-// is at most 2.
+//   BM_StationaryVacuum/leaves:N/systems:16   goal 1.3
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstring>
 #include <vector>
 
 #include "Scripts/Tools/StationaryVacuum/StationaryVacuum.h"
-#include "engine/core/world.h"
-#include "platform/particles.h"
+#include "bench/bench_goal.h"
+#include "bench/bench_yard.h"
+
+using namespace ms;
 
 namespace {
 
-constexpr int kLeaves = 20000;
-constexpr int kSystems = 4;
-constexpr int kVacuums = 3;
-
-struct Yard {
-  ms::engine::World world;
-  std::vector<ms::Ref<ms::ParticleSystem>> systems;
-  std::vector<ms::StationaryVacuum*> vacuums;
-  Yard() {
-    // Four sectors side by side, 30 x 30 m each, leaves on the ground.
-    for (int s = 0; s < kSystems; ++s) {
-      ms::GameObject* o = ms::CreateObject("Leaves");
-      o->GetTransform().SetPosition(ms::Vec3(30.f * s, 0, 0));
-      auto* ps = o->AddComponent<ms::ParticleSystem>();
-      ps->maxParticles = kLeaves / kSystems;
-      ps->playOnStart = false;
-      ps->shape.boxSize = ms::Vec3(30, 0, 30);
-      ps->Emit(kLeaves / kSystems);
-      systems.emplace_back(ps);
-    }
-    // Three bought vacuums, each in a sector; their 5 m reach covers a few hundred leaves.
-    const ms::Vec3 spots[kVacuums] = {{0, 0.5f, 0}, {30, 0.5f, 5}, {60, 0.5f, -5}};
-    for (const ms::Vec3& p : spots) {
-      ms::GameObject* o = ms::CreateObject("Vacuum");
-      o->GetTransform().SetPosition(p);
-      auto* v = o->AddComponent<ms::StationaryVacuum>();
-      v->SetUpVacuum(systems);
-      v->isPurchased = true;
-      vacuums.push_back(v);
-    }
+void BM_StationaryVacuum(benchmark::State& state) {
+  bench::Yard yard(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const Vec3 spots[] = {{-20, 0.5f, 10}, {0, 0.5f, -15}, {25, 0.5f, 5}};
+  std::vector<StationaryVacuum*> vacuums;
+  for (const Vec3& at : spots) {
+    GameObject* o = CreateObject("Vacuum");
+    o->GetTransform().SetPosition(at);
+    auto* v = o->AddComponent<StationaryVacuum>();
+    v->SetUpVacuum(yard.Refs());
+    v->isPurchased = true;
+    vacuums.push_back(v);
   }
-};
-
-double MemcpyRoundTripSeconds(int reps) {
-  std::vector<ms::Particle> a(kLeaves), b(kLeaves);
-  const size_t bytes = sizeof(ms::Particle) * kLeaves;
-  auto t0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < reps; ++i) {
-    std::memcpy(b.data(), a.data(), bytes);
-    benchmark::ClobberMemory();
-    std::memcpy(a.data(), b.data(), bytes);
-    benchmark::ClobberMemory();
-  }
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / reps;
-}
-
-void BM_ThreeVacuumsOneFrame(benchmark::State& state) {
-  Yard y;
-  double ours = 0;
-  long long iters = 0;
+  // The leaves within reach of any vacuum, to put back after each frame of suction.
+  struct Kept {
+    ParticleSystem* ps;
+    int index;
+    Particle record;
+  };
+  std::vector<Kept> near;
+  for (ParticleSystem* ps : yard.systems)
+    for (int i = 0; i < ps->ParticleCount(); ++i)
+      for (const Vec3& at : spots)
+        if (math::SqrMagnitude(ps->Live()[static_cast<size_t>(i)].position - at) < 6.f * 6.f) {
+          near.push_back({ps, i, ps->Live()[static_cast<size_t>(i)]});
+          break;
+        }
+  bench::MemcpyBaseline baseline(yard.all);
+  size_t turn = 0;
   int eaten = 0;
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    for (ms::StationaryVacuum* v : y.vacuums) eaten += v->Suck(1 / 30.f);
-    benchmark::ClobberMemory();
-    ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    ++iters;
-  }
+  bench::MeasureAgainstMemcpy(
+      state, baseline, 1.3, [&] { for (const Kept& k : near) k.ps->SetParticle(k.index, k.record); },
+      [&] { eaten += vacuums[turn++ % vacuums.size()]->Suck(1 / 30.f); });
+  state.counters["in_reach"] = static_cast<double>(near.size()) / 3;
   benchmark::DoNotOptimize(eaten);
-  const double floor = MemcpyRoundTripSeconds(static_cast<int>(std::max<long long>(iters, 50)));
-  const double perFrame = ours / static_cast<double>(iters);
-  state.counters["us_per_frame"] = perFrame * 1e6;
-  state.counters["memcpy_round_trip_us"] = floor * 1e6;
-  state.counters["ratio_per_vacuum"] = perFrame / kVacuums / floor;
 }
-BENCHMARK(BM_ThreeVacuumsOneFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StationaryVacuum)
+    ->Args({bench::kLevel3Leaves, bench::kLevel3Systems})
+    ->Args({100000, bench::kLevel3Systems})
+    ->ArgNames({"leaves", "systems"})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime();
 
 }  // namespace

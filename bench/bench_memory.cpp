@@ -1,0 +1,130 @@
+// Memory per leaf: the game itself, headless, on level 3 with its leaves scaled to N, each run
+// a fresh process (the game's own --frame-stats peak resident memory), against the same level
+// with no leaves at all, also in a fresh process. The figure is (peak with N leaves - peak
+// without) / N in bytes.
+//
+//   BM_Level3BytesPerLeaf/leaves:N/seconds:10   the level loaded, its leaves settled and every
+//                                               pass at work            goal 130 at 100k
+//   BM_Level3BytesPerLeaf/leaves:N/seconds:70   the same with the first autosave (60 s) in it
+//
+// The level copies are written to a temporary content folder beside a copy of the game's
+// content: Level_3.json with every leaf system's maxParticles and emitOnPlay scaled to N in
+// all, and level 3's sectors counting their systems' capacity (countOfLeafs 0).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <unistd.h>
+
+#include "bench/bench_goal.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+constexpr int kLevel3Leaves = 12600;
+
+json ReadJson(const fs::path& p) {
+  std::ifstream in(p);
+  return json::parse(in);
+}
+void WriteJson(const fs::path& p, const json& j) { std::ofstream(p) << j.dump(1); }
+
+// Every leaf system of the level tree scaled by `k` (the last one takes the rounding so the
+// level holds `total` leaves; 0 gives a level without leaves).
+void ScaleLeaves(json& node, double k, int& left, int& systemsLeft) {
+  for (json& c : node["components"]) {
+    if (c.value("type", "") != "ParticleSystem") continue;
+    const int was = c.value("maxParticles", 0);
+    const int now = --systemsLeft == 0 ? left : std::min(left, static_cast<int>(std::lround(was * k)));
+    left -= now;
+    c["maxParticles"] = now;
+    c["emitOnPlay"] = now;
+  }
+  if (node.contains("children"))
+    for (json& child : node["children"]) ScaleLeaves(child, k, left, systemsLeft);
+}
+int CountSystems(const json& node) {
+  int n = 0;
+  for (const json& c : node["components"]) n += c.value("type", "") == "ParticleSystem" ? 1 : 0;
+  if (node.contains("children"))
+    for (const json& child : node["children"]) n += CountSystems(child);
+  return n;
+}
+
+// A content folder whose level 3 holds `leaves` leaves.
+fs::path MakeContent(const fs::path& root, int leaves) {
+  const fs::path dir = root / ("content_" + std::to_string(leaves));
+  fs::remove_all(dir);
+  fs::copy(MS_SOURCE_CONTENT_DIR, dir, fs::copy_options::recursive);
+  json level = ReadJson(dir / "Levels/Level_3.json");
+  int left = leaves, systems = CountSystems(level);
+  ScaleLeaves(level, static_cast<double>(leaves) / kLevel3Leaves, left, systems);
+  WriteJson(dir / "Levels/Level_3.json", level);
+  json sectors = ReadJson(dir / "Data/Sectors.json");
+  for (json& s : sectors.is_array() ? sectors : sectors["sectors"])
+    if (s.value("levelIndex", 0) == 3) s["countOfLeafs"] = 0;
+  WriteJson(dir / "Data/Sectors.json", sectors);
+  return dir;
+}
+
+// Peak resident megabytes of one headless run of level 3 from a fresh data folder, or -1.
+double PeakMegabytes(const fs::path& root, const fs::path& content, int seconds) {
+  const fs::path data = root / "data";
+  fs::remove_all(data);
+  fs::create_directories(data);
+  std::ofstream(data / "prefs.json")
+      << R"({"int":{},"float":{},"string":{"MyGameSaveData":"{\"currentLevelIndex\":3,)"
+         R"(\"highestReachedLevel\":3,\"fixApplied_Level2\":true}"}})";
+  const std::string cmd = std::string("'") + MS_GAME_BINARY + "' --headless --frame-stats --frames " +
+                          std::to_string(seconds * 30) +
+                          " --content '" + content.string() + "' --data-dir '" + data.string() +
+                          "' 2>&1";
+  FILE* out = popen(cmd.c_str(), "r");
+  if (!out) return -1;
+  double mb = -1;
+  char line[512];
+  while (std::fgets(line, sizeof line, out)) {
+    const char* at = std::strstr(line, "peak resident ");
+    if (at) std::sscanf(at, "peak resident %lf", &mb);
+  }
+  return pclose(out) == 0 ? mb : -1;
+}
+
+void BM_Level3BytesPerLeaf(benchmark::State& state) {
+  const int leaves = static_cast<int>(state.range(0));
+  const int seconds = static_cast<int>(state.range(1));
+  const fs::path root = fs::temp_directory_path() / ("ms_bench_memory_" + std::to_string(getpid()));
+  fs::create_directories(root);
+  const fs::path empty = MakeContent(root, 0);
+  const fs::path full = MakeContent(root, leaves);
+  double withLeaves = -1, without = -1;
+  for (auto _ : state) {
+    without = PeakMegabytes(root, empty, seconds);
+    withLeaves = PeakMegabytes(root, full, seconds);
+  }
+  fs::remove_all(root);
+  if (withLeaves < 0 || without < 0) {
+    state.SkipWithError("the game did not run or printed no peak memory");
+    return;
+  }
+  state.counters["peak_MB"] = withLeaves;
+  state.counters["empty_MB"] = without;
+  ms::bench::ReportRatio(state, (withLeaves - without) * 1024 * 1024 / leaves,
+                         leaves >= 100000 && seconds == 10 ? 130 : ms::bench::kNoGoal);
+}
+BENCHMARK(BM_Level3BytesPerLeaf)
+    ->ArgNames({"leaves", "seconds"})
+    ->Args({kLevel3Leaves, 10})
+    ->Args({100000, 10})
+    ->Args({100000, 70})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
