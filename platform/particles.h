@@ -1,10 +1,11 @@
 #pragma once
 // Particle systems. A leaf is one live particle of a leaf system.
 //
-// Consumers keep one buffer per system, sized to MaxParticles(), copy the live particles out
-// with GetParticles (particle order is kept and is stable between frames), change records in
-// place, and write them back with SetParticles(buffer, count). Copying out and back is a plain
-// memory copy.
+// A pass over the leaves reads the live particles where they are, through Live() (particle
+// order is kept and is stable between frames), and writes back only the records it changed,
+// one at a time with SetParticle(index, record). No consumer keeps a copy of a system's
+// leaves. GetParticles / SetParticles(buffer, count) copy a whole system out and replace it:
+// for the rare steps that rebuild a system (a level restored from the save record, a test).
 //
 // The frame step (after OnAfterUpdate) counts every remaining lifetime down by the frame time,
 // removes particles whose remaining lifetime is 0 or less (keeping the order of the rest), then
@@ -61,12 +62,18 @@ class ParticleSystem : public Component {
   // Replaces the live particles by the first `count` records of `in` (at most MaxParticles()).
   void SetParticles(const Particle* in, int count);
   void SetParticles(const std::vector<Particle>& in, int count) { SetParticles(in.data(), count); }
-  // Writes one changed record back in place (the count stays): for a consumer that changed a
-  // few records of its buffer, the same result as writing the whole buffer back. Returns false
+  // The changed-leaves write: replaces the live record at `index` (the count and the order
+  // stay; a lifetime set to 0 or less removes the leaf at the next frame step). Returns false
   // (and changes nothing) for an index outside the live particles.
   bool SetParticle(int index, const Particle& p) {
     if (index < 0 || index >= ParticleCount()) return false;
     particles_[static_cast<size_t>(index)] = p;
+    return true;
+  }
+  // The same write for a pass that changed a leaf's velocity alone (most pushes and pulls).
+  bool SetParticleVelocity(int index, Vec3 velocity) {
+    if (index < 0 || index >= ParticleCount()) return false;
+    particles_[static_cast<size_t>(index)].velocity = velocity;
     return true;
   }
   // Removes every particle.
@@ -83,7 +90,10 @@ class ParticleSystem : public Component {
   // The frame step (called by the engine).
   void Step(float dt);
 
-  const std::vector<Particle>& Live() const { return particles_; }  // for drawing
+  // The live particles in place, read only (the read view of every pass and of drawing). It
+  // stays valid until the system's particles are next added, removed or replaced (Emit,
+  // SetParticles, Clear, the frame step); SetParticle keeps it valid.
+  const std::vector<Particle>& Live() const { return particles_; }
 
   void OnCreate() override;  // joins the world's particle step
   void OnStart() override;

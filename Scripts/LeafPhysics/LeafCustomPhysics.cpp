@@ -20,36 +20,26 @@ bool Moving(const Particle& p) {
 }
 }  // namespace
 
-void LeafCustomPhysics::OnStart() {
-  if (ParticleSystem* ps = leafSystem.Get())
-    particles.resize(static_cast<size_t>(std::max(ps->MaxParticles(), 0)));
-}
-
 void LeafCustomPhysics::OnAfterUpdate() { Step(Time::DeltaTime()); }
 
 void LeafCustomPhysics::Step(float dt) {
   ParticleSystem* ps = leafSystem.Get();
   if (!ps) return;
-  // Leaves at rest and taken leaves are passed over: look at the live records in place first
-  // and copy out only when one of them moves (a colour test and a velocity read per leaf).
-  const std::vector<Particle>& live = ps->Live();
-  const size_t n = live.size();
-  size_t first = 0;
-  while (first < n && !Moving(live[first])) ++first;
-  if (first == n) return;
-  if (particles.size() < n) particles.resize(std::max(n, static_cast<size_t>(ps->MaxParticles())));
-  ps->GetParticles(particles.data(), static_cast<int>(n));
-
+  // Leaves at rest and taken leaves are passed over where they lie (a colour test and a
+  // velocity read per leaf); a moving leaf is stepped in a copy and written back alone.
+  const Particle* live = ps->Live().data();
+  const int n = ps->ParticleCount();
   const Vec3 up = math::kUp;
   const LevelDescriptor* level = LevelDescriptor::Current;
-  for (size_t i = first; i < n; ++i) {
-    Particle& p = particles[i];
-    if (!Moving(p)) continue;
+  for (int i = 0; i < n; ++i) {
+    if (!Moving(live[i])) continue;
+    Particle p = live[i];
     // A leaf blown off the level (past its edge, or through to below its ground) is put back
     // on the ground of its own sector, so that no leaf is ever lost. Until free ground is
     // found it keeps moving and is tried again next frame.
     if (level && !level->InPlayableBounds(p.position)) {
       if (leaves::PutBackOnGround(*ps, p, LayerMask::Of(GameLayer::Ground), groundLayer)) ++leavesPutBack;
+      ps->SetParticle(i, p);
       continue;
     }
     const Vec3 v = p.velocity;
@@ -86,8 +76,8 @@ void LeafCustomPhysics::Step(float dt) {
       }
     }
     p.velocity = Vec3(hx, vy, hz);
+    ps->SetParticle(i, p);
   }
-  ps->SetParticles(particles.data(), static_cast<int>(n));
 }
 
 }  // namespace ms

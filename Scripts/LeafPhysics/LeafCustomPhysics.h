@@ -4,8 +4,6 @@
 // colour test and a velocity read; only moving leaves cast rays (two at most each frame).
 // A moving leaf outside the level's playable bounds is put back on the ground (the "Ground"
 // layer) of its system's area, where no solid of groundLayer covers it.
-#include <vector>
-
 #include "platform/particles.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
@@ -18,10 +16,8 @@ class LeafCustomPhysics : public Component {
   float gravity = 15;
   float drag = 4;
   LayerMask groundLayer = LayerMask::All();
-  std::vector<Particle> particles;
   int leavesPutBack = 0;  // leaves brought back onto the level so far
 
-  void OnStart() override;
   void OnAfterUpdate() override;
 
   // One pass over the system's leaves with frame time dt (the after-frame step).

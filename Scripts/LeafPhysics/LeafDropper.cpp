@@ -35,20 +35,19 @@ void LeafDropper::DropLeavesToGround(ParticleSystem* leafSystem, float hight) {
   if (!leafSystem) return;
   if (hight == 0) hight = raycastBase;
   raycastTemp = hight;
-  const size_t cap = static_cast<size_t>(std::max(leafSystem->MaxParticles(), 0));
-  if (_buffer.size() < cap) _buffer.resize(cap);
-  const int n = leafSystem->GetParticles(_buffer.data(), static_cast<int>(cap));
-  if (n == 0) return;
+  // Each leaf is settled in a copy and written back alone: no copy of the whole system.
+  const int n = leafSystem->ParticleCount();
   const Vec3 down = -math::kUp;
   const LevelDescriptor* level = LevelDescriptor::Current;
   for (int i = 0; i < n; ++i) {
-    Particle& p = _buffer[static_cast<size_t>(i)];
+    Particle p = leafSystem->Live()[static_cast<size_t>(i)];
     RaycastHit hit;
     if (!Physics::Raycast(p.position + math::kUp * raycastTemp, down, hit, 2 * raycastTemp,
                           groundLayer)) {
       // A leaf restored from off the level (a record kept while it fell) comes back.
-      if (level && !level->InPlayableBounds(p.position))
-        leaves::PutBackOnGround(*leafSystem, p, groundLayer, solidLayer);
+      if (level && !level->InPlayableBounds(p.position) &&
+          leaves::PutBackOnGround(*leafSystem, p, groundLayer, solidLayer))
+        leafSystem->SetParticle(i, p);
       continue;
     }
     const float r = Random::Range(0.01f, 0.02f);
@@ -59,8 +58,8 @@ void LeafDropper::DropLeavesToGround(ParticleSystem* leafSystem, float hight) {
     // be reached: it goes to a free spot of its own area instead.
     if (solidLayer.bits != 0 && leaves::Covered(p.position, solidLayer))
       leaves::PutBackOnGround(*leafSystem, p, groundLayer, solidLayer);
+    leafSystem->SetParticle(i, p);
   }
-  leafSystem->SetParticles(_buffer.data(), n);
 }
 
 }  // namespace ms

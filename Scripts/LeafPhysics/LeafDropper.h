@@ -35,9 +35,6 @@ class LeafDropper : public Component {
 
   void OnCreate() override;
   void OnDestroy() override;
-
- private:
-  std::vector<Particle> _buffer;  // reused by every settle call
 };
 
 }  // namespace ms

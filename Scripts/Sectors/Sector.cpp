@@ -24,13 +24,7 @@ constexpr float kCheckInterval = 0.1f;
 bool Sector::IsSectorFirstCompleted() { return Prefs::GetInt(kFirstCompletedKey, 1) == 1; }
 void Sector::SetIsSectorFirstCompleted(bool v) { Prefs::SetInt(kFirstCompletedKey, v ? 1 : 0); }
 
-void Sector::InitArraysIfNeeded() {
-  if (!particlesArrays.empty() || _particles.empty()) return;
-  particlesArrays = leaves::MakeBuffers(_particles);
-}
-
 void Sector::OnStart() {
-  InitArraysIfNeeded();
   int total = 0;
   for (const auto& r : _particles)
     if (ParticleSystem* ps = r.Get()) total += std::max(ps->MaxParticles(), 0);
@@ -40,8 +34,7 @@ void Sector::OnStart() {
 }
 
 int Sector::LyingLeafCount() const {
-  // Reads the live records in place: the same particles a copy into particlesArrays would
-  // give, without moving 64 bytes per leaf ten times a second.
+  // Reads the live records in place.
   int lying = 0;
   for (const auto& r : _particles) {
     const ParticleSystem* ps = r.Get();
@@ -123,7 +116,6 @@ void Sector::OnTriggerLeave(Collider& other) {
 }
 
 SectorSaveData Sector::GetSectorSaveData() {
-  InitArraysIfNeeded();
   SectorSaveData data;
   data.particleSystems.resize(_particles.size());
   for (size_t i = 0; i < _particles.size(); ++i) {
@@ -159,16 +151,17 @@ void Sector::LoadSectorState(const SectorSaveData& data) {
     }
     ps->Clear();
     ps->Emit(n);
-    std::vector<Particle> buffer(static_cast<size_t>(n));
-    const int live = ps->GetParticles(buffer.data(), n);
-    for (int k = 0; k < live; ++k) buffer[static_cast<size_t>(k)].position = positions[static_cast<size_t>(k)];
-    ps->SetParticles(buffer.data(), live);
+    const int live = std::min(ps->ParticleCount(), n);
+    for (int k = 0; k < live; ++k) {
+      Particle p = ps->Live()[static_cast<size_t>(k)];
+      p.position = positions[static_cast<size_t>(k)];
+      ps->SetParticle(k, p);
+    }
     ps->Play();
   }
 }
 
 void Sector::RespawnRemainingLeaves() {
-  InitArraysIfNeeded();
   for (const auto& r : _particles) {
     ParticleSystem* ps = r.Get();
     if (!ps) continue;

@@ -22,7 +22,6 @@ class Sector : public Component {
   std::vector<Ref<ParticleSystem>> _particles;
   std::shared_ptr<const SectorData> _sectorData;
   int initialLeafCount = 0;
-  std::vector<std::vector<Particle>> particlesArrays;
   float _lastReportedProgress = 0;
   float _checkTimer = 0;
   float _lifeTime = 0;
@@ -41,7 +40,6 @@ class Sector : public Component {
   SectorSaveData GetSectorSaveData();
   void LoadSectorState(const SectorSaveData& data);
   void RespawnRemainingLeaves();
-  void InitArraysIfNeeded();
   // Live leaves without the collected mark, over the sector's systems.
   int LyingLeafCount() const;
 

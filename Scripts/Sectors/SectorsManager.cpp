@@ -54,15 +54,14 @@ void SectorsManager::UpdateCompletion(float dt) {
 }
 
 void SectorsManager::TestCompleteLevel() {
-  particlesArrays.assign(_allParticles.size(), {});
-  for (size_t i = 0; i < _allParticles.size(); ++i) {
-    ParticleSystem* ps = _allParticles[i].Get();
+  for (const Ref<ParticleSystem>& ref : _allParticles) {
+    ParticleSystem* ps = ref.Get();
     if (!ps) continue;
-    auto& buf = particlesArrays[i];
-    buf.resize(static_cast<size_t>(ps->MaxParticles() > 0 ? ps->MaxParticles() : 0));
-    const int n = ps->GetParticles(buf.data(), static_cast<int>(buf.size()));
-    for (int k = 0; k < n; ++k) buf[static_cast<size_t>(k)].remainingLifetime = -1;
-    ps->SetParticles(buf.data(), n);
+    for (int k = 0; k < ps->ParticleCount(); ++k) {
+      Particle p = ps->Live()[static_cast<size_t>(k)];
+      p.remainingLifetime = -1;
+      ps->SetParticle(k, p);
+    }
   }
 }
 

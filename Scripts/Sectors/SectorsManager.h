@@ -22,7 +22,6 @@ class SectorsManager : public Component {
   bool _isLevelCompleted = false;
   float _lifeTime = 0;
   float Height = 0;
-  std::vector<std::vector<Particle>> particlesArrays;  // TestCompleteLevel only
 
   void SetupSectors(const std::vector<Ref<Sector>>& newSectors, float heigh);
   void CombineAllParticles();

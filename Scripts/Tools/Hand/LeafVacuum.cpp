@@ -18,8 +18,6 @@ using leaves::kCollectedAlpha;
 template <class Sys>
 void SetUp(LeafVacuum& v, const std::vector<Sys>& systems) {
   v.leafSystems.assign(systems.begin(), systems.end());
-  v.particlesArrays = leaves::MakeBuffers(v.leafSystems);
-  v.aliveCounts.assign(systems.size(), 0);
 }
 
 void PlaySound(SoundType t) {
@@ -105,12 +103,10 @@ int LeafVacuum::TrySuckClosestLeaves() {
   int worst = 0;
   float worstD = math::kMaxFloat;
   for (size_t s = 0; s < leafSystems.size(); ++s) {
-    ParticleSystem* ps = leafSystems[s].Get();
+    const ParticleSystem* ps = leafSystems[s].Get();
     if (!ps) continue;
-    std::vector<Particle>& buf = particlesArrays[s];
-    const int count = ps->GetParticles(buf.data(), static_cast<int>(buf.size()));
-    aliveCounts[s] = count;
-    const Particle* p = buf.data();
+    const Particle* p = ps->Live().data();
+    const int count = ps->ParticleCount();
     for (int i = 0; i < count; ++i) {
       if (p[i].startColor.a == kCollectedAlpha) continue;
       const float d2 = math::SqrMagnitude(p[i].position - aim);
@@ -126,15 +122,16 @@ int LeafVacuum::TrySuckClosestLeaves() {
     }
   }
 
-  // Mark the chosen leaves in the buffers and write the changed records back.
+  // Mark the chosen leaves and write back those records alone.
   int taken = 0;
   for (const LeafTarget& t : slots_) {
     if (!(t.sqrDist < math::kMaxFloat)) continue;
-    Particle& rec = particlesArrays[static_cast<size_t>(t.sysIndex)][static_cast<size_t>(t.partIndex)];
+    ParticleSystem* ps = leafSystems[static_cast<size_t>(t.sysIndex)].Get();
+    if (!ps) continue;
+    Particle rec = ps->Live()[static_cast<size_t>(t.partIndex)];
     rec.startColor.a = kCollectedAlpha;
     rec.remainingLifetime = timeToDisappear;
-    if (ParticleSystem* ps = leafSystems[static_cast<size_t>(t.sysIndex)].Get())
-      ps->SetParticle(t.partIndex, rec);
+    ps->SetParticle(t.partIndex, rec);
     ++taken;
   }
 
@@ -153,13 +150,11 @@ void LeafVacuum::UpdateFlyingLeaves() {
   for (size_t s = 0; s < leafSystems.size(); ++s) {
     ParticleSystem* ps = leafSystems[s].Get();
     if (!ps) continue;
-    std::vector<Particle>& buf = particlesArrays[s];
-    const int count = ps->GetParticles(buf.data(), static_cast<int>(buf.size()));
-    Particle* p = buf.data();
+    const Particle* p = ps->Live().data();
+    const int count = ps->ParticleCount();
     for (int i = 0; i < count; ++i) {
       if (p[i].startColor.a != kCollectedAlpha) continue;
-      p[i].velocity = math::Normalized(goal - p[i].position) * flySpeed;
-      ps->SetParticle(i, p[i]);
+      ps->SetParticleVelocity(i, math::Normalized(goal - p[i].position) * flySpeed);
     }
   }
 }

@@ -32,14 +32,12 @@ class LeafVacuum : public Component {
   int leavesPerClick = 5;
   float flySpeed = 15;
   float timeToDisappear = 1;
-  std::vector<Ref<ParticleSystem>> leafSystems;
-  std::vector<std::vector<Particle>> particlesArrays;
-  std::vector<int> aliveCounts;
+  std::vector<Ref<ParticleSystem>> leafSystems;  // read in place; changed leaves written back
   float pickupCooldown = 0.3f;
   bool isAutoClickUnlocked = false;
   float _cooldownTimer = 0;
 
-  // Takes the level's leaf systems; one buffer per present system, sized to its maximum.
+  // Takes the level's leaf systems.
   void SetUpLeafVacuum(const std::vector<Ref<ParticleSystem>>& systems);
   void SetUpLeafVacuum(const std::vector<ParticleSystem*>& systems);
   // One pick-up attempt; returns the number of leaves taken (callers may ignore it).

@@ -18,8 +18,6 @@ constexpr float kFloorDot = 0.7f;
 template <class Sys>
 void SetUp(LeafRakeRaycast& r, const std::vector<Sys>& systems) {
   r.leafSystems.assign(systems.begin(), systems.end());
-  r.particlesArrays = leaves::MakeBuffers(r.leafSystems);
-  r.aliveCounts.assign(systems.size(), 0);
 }
 }  // namespace
 
@@ -141,18 +139,16 @@ void LeafRakeRaycast::SuckLeavesToActiveRake(Vec3 currentRakeFloorPoint, Vec3 pu
   for (size_t s = 0; s < leafSystems.size(); ++s) {
     ParticleSystem* ps = leafSystems[s].Get();
     if (!ps) continue;
-    std::vector<Particle>& buf = particlesArrays[s];
-    const int count = ps->GetParticles(buf.data(), static_cast<int>(buf.size()));
-    aliveCounts[s] = count;
-    Particle* p = buf.data();
+    const Particle* p = ps->Live().data();
+    const int count = ps->ParticleCount();
     for (int i = 0; i < count; ++i) {
       if (p[i].startColor.a == kCollectedAlpha) continue;
       if (!(math::SqrMagnitude(p[i].position - currentRakeFloorPoint) < r2)) continue;
-      Vec3& v = p[i].velocity;
+      Vec3 v = p[i].velocity;
       v.x += ax;
       v.z += az;
       if (v.y < 1.5f) v.y += lift;
-      ps->SetParticle(i, p[i]);  // the changed record goes back at once
+      ps->SetParticleVelocity(i, v);  // the changed leaf goes back at once
     }
   }
 }

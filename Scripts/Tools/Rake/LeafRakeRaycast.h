@@ -25,9 +25,7 @@ class LeafRakeRaycast : public Component {
   float returnTime = 0.3f;
   float rakeRadius = 1;
   float pullForce = 35;
-  std::vector<Ref<ParticleSystem>> leafSystems;
-  std::vector<std::vector<Particle>> particlesArrays;
-  std::vector<int> aliveCounts;
+  std::vector<Ref<ParticleSystem>> leafSystems;  // read in place; changed leaves written back
   bool isScraping = false;
   bool canRake = false;
   Vec3 lastHitPointOnFloor{0};

@@ -13,10 +13,6 @@ using leaves::kCollectedAlpha;
 
 void StationaryVacuum::SetUpVacuum(const std::vector<Ref<ParticleSystem>>& systems) {
   leafSystems = systems;
-  if (systems.empty()) return;
-  particlesArrays = leaves::MakeBuffers(systems);
-  aliveCounts.assign(systems.size(), 0);
-  _changed.assign(systems.size(), 0);
 }
 
 void StationaryVacuum::OnStart() {
@@ -71,26 +67,23 @@ int StationaryVacuum::Suck(float dt) {
   int eaten = 0;
   for (size_t s = 0; s < leafSystems.size(); ++s) {
     ParticleSystem* ps = leafSystems[s].Get();
-    if (!ps || s >= particlesArrays.size()) continue;
-    auto& buf = particlesArrays[s];
-    const int n = ps->GetParticles(buf.data(), static_cast<int>(buf.size()));
-    aliveCounts[s] = n;
-    bool changed = false;
+    if (!ps) continue;
+    const Particle* live = ps->Live().data();
+    const int n = ps->ParticleCount();
     for (int i = 0; i < n; ++i) {
-      Particle& p = buf[static_cast<size_t>(i)];
+      const Particle& p = live[i];
       if (p.startColor.a == kCollectedAlpha) continue;
       const Vec3 toMouth = c - p.position;
       const float d2 = math::SqrMagnitude(toMouth);
       if (d2 < consume2) {
-        p.remainingLifetime = -1;
-        changed = true;
+        Particle rec = p;
+        rec.remainingLifetime = -1;  // sold: gone at the frame step
+        ps->SetParticle(i, rec);
         ++eaten;
       } else if (d2 < suction2) {
-        p.velocity += math::Normalized(toMouth) * (suckForce * dt);
-        changed = true;
+        ps->SetParticleVelocity(i, p.velocity + math::Normalized(toMouth) * (suckForce * dt));
       }
     }
-    if (changed) ps->SetParticles(buf.data(), n);
   }
   if (eaten > 0 && MoneyManager::Instance)
     MoneyManager::Instance->AddCoins(MoneyManager::Instance->pricePerLeaf * static_cast<float>(eaten), true);

@@ -20,9 +20,7 @@ class StationaryVacuum : public Component {
   float suctionRadius = 5;
   float consumeRadius = 0.5f;
   float suckForce = 15;
-  std::vector<Ref<ParticleSystem>> leafSystems;
-  std::vector<std::vector<Particle>> particlesArrays;
-  std::vector<int> aliveCounts;
+  std::vector<Ref<ParticleSystem>> leafSystems;  // read in place; changed leaves written back
   bool isPurchased = false;
   int activationCost = 500;
   bool _wasAffordable = false;
@@ -46,7 +44,6 @@ class StationaryVacuum : public Component {
   void OnDestroy() override;
 
  private:
-  std::vector<char> _changed;
   SubscriptionId _moneySub = 0;
   bool _subscribed = false;
 };
