@@ -162,6 +162,11 @@ struct RaycastHit {
   int layer = 0;
 };
 
+// An axis-aligned box in world space.
+struct WorldBox {
+  Vec3 min{0}, max{0};
+};
+
 namespace Physics {
 // The nearest hit along a ray within maxDistance against colliders on the mask's layers
 // (trigger colliders are ignored). `direction` need not be normalised; a zero direction hits
@@ -171,6 +176,12 @@ bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance,
 // Whether a solid collider on the mask's layers overlaps the sphere (touching counts; trigger
 // colliders and character controllers never do). A radius of 0 asks about a single point.
 bool CheckSphere(Vec3 center, float radius, LayerMask mask = LayerMask::All());
+// The colliders on the mask's layers that a ray cast can hit, as boxes around them, for
+// those whose box meets `region` (`out` is cleared first). The promise: a ray cast on the same
+// mask whose segment lies in `region` and crosses none of these boxes hits nothing, so a
+// caller about to cast many rays in one place asks this once and casts only the rays that
+// cross a box. The boxes hold until a collider moves or changes.
+void ObstacleBoxes(const WorldBox& region, LayerMask mask, std::vector<WorldBox>& out);
 Vec3 Gravity();
 }  // namespace Physics
 

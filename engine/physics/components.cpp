@@ -175,6 +175,9 @@ bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, La
 bool CheckSphere(Vec3 center, float radius, LayerMask mask) {
   return CurrentPhysics().CheckSphere(center, radius, mask);
 }
+void ObstacleBoxes(const WorldBox& region, LayerMask mask, std::vector<WorldBox>& out) {
+  CurrentPhysics().ObstacleBoxes(region, mask, out);
+}
 Vec3 Gravity() { return Vec3(0, -9.81f, 0); }
 }  // namespace Physics
 

@@ -1052,6 +1052,30 @@ bool PhysicsWorld::CheckSphere(Vec3 center, float radius, LayerMask mask) {
   return cb.found;
 }
 
+// The boxes are the broadphase's own volumes (each holds its collider's shape, margins
+// included): Raycast walks the same volumes and tests a shape only when its segment crosses
+// its volume, so a segment that crosses none of them can hit nothing.
+void PhysicsWorld::ObstacleBoxes(const WorldBox& region, LayerMask mask, std::vector<WorldBox>& out) {
+  out.clear();
+  if (mask.bits == 0) return;
+  Sync(false);
+  struct Collect : btBroadphaseAabbCallback {
+    Collect(std::uint32_t m, std::vector<WorldBox>& o) : mask(m), boxes(o) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+      // The filter of RayCallback::needsCollision.
+      if ((static_cast<std::uint32_t>(proxy->m_collisionFilterGroup) & mask) == 0) return true;
+      if (!static_cast<const btCollisionObject*>(proxy->m_clientObject)->hasContactResponse())
+        return true;
+      const btDbvtVolume& v = static_cast<const btDbvtProxy*>(proxy)->leaf->volume;
+      boxes.push_back(WorldBox{FromBt(v.Mins()), FromBt(v.Maxs())});
+      return true;
+    }
+    std::uint32_t mask;
+    std::vector<WorldBox>& boxes;
+  } collect(mask.bits, out);
+  s_->broadphase.aabbTest(ToBt(region.min), ToBt(region.max), collect);
+}
+
 btDiscreteDynamicsWorld& PhysicsWorld::Bullet() { return s_->world; }
 
 }  // namespace ms::engine

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/world.h"
 #include "platform/physics.h"
@@ -44,6 +45,8 @@ class PhysicsWorld : public Service {
   bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, LayerMask mask);
   // See Physics::CheckSphere in platform/physics.h.
   bool CheckSphere(Vec3 center, float radius, LayerMask mask);
+  // See Physics::ObstacleBoxes in platform/physics.h.
+  void ObstacleBoxes(const WorldBox& region, LayerMask mask, std::vector<WorldBox>& out);
   // Ray casts asked for so far (for benchmarks that report rays per leaf).
   std::uint64_t RayCount() const { return rayCount_; }
 

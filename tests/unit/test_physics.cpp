@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -305,6 +306,102 @@ TEST_F(PhysicsTest, CheckSphereFindsSolidCollidersOnTheMaskOnly) {
   // Moving a collider moves what the query finds.
   trunk->GetTransform().SetPosition({8.3f, 0, 8});
   EXPECT_TRUE(Physics::CheckSphere({8.3f, 0.1f, 8}, 0, LayerMask::All()));
+}
+
+namespace {
+bool Inside(Vec3 p, const WorldBox& b) {
+  for (int k = 0; k < 3; ++k)
+    if (p[k] < b.min[k] || p[k] > b.max[k]) return false;
+  return true;
+}
+// Whether the segment a -> b meets the box (slab test).
+bool Crosses(Vec3 a, Vec3 b, const WorldBox& box) {
+  const Vec3 d = b - a;
+  float t0 = 0, t1 = 1;
+  for (int k = 0; k < 3; ++k) {
+    if (d[k] == 0) {
+      if (a[k] < box.min[k] || a[k] > box.max[k]) return false;
+      continue;
+    }
+    float ta = (box.min[k] - a[k]) / d[k], tb = (box.max[k] - a[k]) / d[k];
+    if (ta > tb) std::swap(ta, tb);
+    t0 = std::max(t0, ta);
+    t1 = std::min(t1, tb);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+}  // namespace
+
+TEST_F(PhysicsTest, ObstacleBoxesHoldEveryHitOfARayInTheirRegion) {
+  // A yard of every kind of shape, plus what rays never hit (a trigger, the player) and a
+  // box beyond the region.
+  Ground();
+  GameObject* turned = Box("Turned", {2, 1, 3}, Vec3(1));
+  turned->GetTransform().SetLocalScale(Vec3(2, 1, 0.5f));
+  turned->GetTransform().SetRotation(math::Euler(20, 45, 10));
+  GameObject* bush = CreateObject("Bush");
+  bush->GetTransform().SetPosition({-3, 0.6f, 2});
+  bush->AddComponent<SphereCollider>()->radius = 0.7f;
+  GameObject* tree = CreateObject("Tree");
+  tree->GetTransform().SetPosition({1, 0, -4});
+  auto* trunk = tree->AddComponent<CapsuleCollider>();
+  trunk->radius = 0.3f;
+  trunk->height = 3;
+  trunk->center = {0, 1.5f, 0};
+  GameObject* ramp = CreateObject("Ramp");
+  ramp->GetTransform().SetPosition({-4, 0, -3});
+  auto* mesh = ramp->AddComponent<MeshCollider>();
+  mesh->vertices = {{-1, 0, -1}, {1, 0, -1}, {1, 2, 1}, {-1, 2, 1}};
+  mesh->indices = {0, 2, 1, 0, 3, 2};
+  Bag({4, 0.5f, -2}, true);
+  Zone({0, 1, 0}, Vec3(3));
+  Player({-1, 0, 4});
+  Box("Far", {40, 1, 0}, Vec3(1));
+  const WorldBox region{{-6, -1, -6}, {6, 4, 6}};
+
+  std::vector<WorldBox> boxes;
+  Physics::ObstacleBoxes(region, LayerMask::All(), boxes);
+  EXPECT_EQ(boxes.size(), 6u);  // ground, turned box, bush, tree, ramp, bag: no trigger,
+                                // no player, nothing beyond the region
+  std::vector<WorldBox> bagOnly;
+  Physics::ObstacleBoxes(region, LayerMask::Of(kBag), bagOnly);
+  ASSERT_EQ(bagOnly.size(), 1u);
+  EXPECT_TRUE(Inside({4, 0.5f, -2}, bagOnly[0]));
+  Physics::ObstacleBoxes(region, LayerMask::None(), bagOnly);
+  EXPECT_THAT(bagOnly, IsEmpty());
+
+  // The promise: a segment inside the region that crosses none of the boxes hits nothing.
+  // Checked on a spray of segments, before and after the colliders move (with no frame in
+  // between).
+  auto everyHitInABox = [&](const char* when) {
+    Physics::ObstacleBoxes(region, LayerMask::All(), boxes);
+    int hits = 0;
+    unsigned seed = 12345;
+    auto next = [&] {
+      seed = seed * 1664525u + 1013904223u;
+      return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    auto point = [&] {
+      return Vec3(region.min.x + 12 * next(), region.min.y + 5 * next(), region.min.z + 12 * next());
+    };
+    for (int i = 0; i < 3000; ++i) {
+      const Vec3 a = point(), b = point();
+      RaycastHit hit;
+      if (!Physics::Raycast(a, b - a, hit, math::Magnitude(b - a))) continue;
+      ++hits;
+      bool crossed = false;
+      for (const WorldBox& box : boxes) crossed = crossed || Crosses(a, b, box);
+      EXPECT_TRUE(crossed) << when << ": a segment hits " << hit.object->Name()
+                           << " and crosses no box";
+    }
+    EXPECT_GT(hits, 500) << when;  // the spray really meets the shapes
+  };
+  everyHitInABox("placed");
+  bush->GetTransform().SetPosition({3, 2, 1});
+  tree->GetTransform().SetPosition({-2, 0, -1});
+  turned->GetTransform().SetRotation(math::Euler(0, 0, 60));
+  everyHitInABox("moved");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 // the rake's aim and scrape, and the leaf blower's cone, shield and sound.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "Scripts/Trash/TrashInteraction.h"
 #include "Scripts/GameLayers.h"
 #include "Scripts/UI/CursorColorManager.h"
+#include "engine/physics/physics_world.h"
 #include "platform/ui.h"
 #include "unit/tools_fixture.h"
 
@@ -665,6 +668,75 @@ TEST(LeafBlower, TheConeEdgeIsExclusive) {
   EXPECT_EQ(leaves[0].velocity, Vec3(0));
   EXPECT_NE(leaves[1].velocity, Vec3(0));
   EXPECT_EQ(leaves[2].velocity, Vec3(0));
+}
+
+TEST(LeafBlower, ShieldingIsOneRayPerLeafExactlyYetRaysAreCastOnlyWhereAnObstacleStands) {
+  // A lawn of leaves in and around the cone, open or with a wall, a tree and a bush in it.
+  // Whatever the blower spares itself, each leaf ends as the plain rule says: pushed when it
+  // is in the cone and the line from the nozzle to just above it hits nothing.
+  struct Case {
+    const char* yard;
+    bool obstacles;
+  };
+  for (const Case& c : {Case{"open lawn", false}, Case{"wall, tree and bush", true}}) {
+    SCOPED_TRACE(c.yard);
+    BlowRig rig;
+    if (c.obstacles) {
+      MakeBox("Wall", Vec3(3, 0.5f, 4), Vec3(2, 3, 0.2f));
+      GameObject* tree = CreateObject("Tree");
+      tree->GetTransform().SetPosition(Vec3(-2, 0, 6));
+      auto* trunk = tree->AddComponent<CapsuleCollider>();
+      trunk->radius = 0.3f;
+      trunk->height = 3;
+      trunk->center = Vec3(0, 1.5f, 0);
+      GameObject* bush = CreateObject("Bush");
+      bush->GetTransform().SetPosition(Vec3(0.5f, 0.4f, 8));
+      bush->AddComponent<SphereCollider>()->radius = 0.6f;
+    }
+    std::vector<Vec3> at;
+    for (float x = -6; x <= 6; x += 0.5f)
+      for (float z = 0.5f; z <= 9.5f; z += 0.5f) at.push_back(Vec3(x, 0.01f, z));
+    ParticleSystem* ps = MakeLeaves(at);
+    rig.Give({ps});
+    Frames(rig.world, 1);
+
+    const Vec3 o = rig.nozzle->Position();
+    const float R = rig.blower->blowRadius;
+    auto& physics = rig.world.Get<engine::PhysicsWorld>();
+    const std::uint64_t rays0 = physics.RayCount();
+    rig.blower->BlowLeaves();
+    const std::uint64_t rays = physics.RayCount() - rays0;
+
+    const auto leaves = Read(*ps);
+    ASSERT_EQ(leaves.size(), at.size());
+    int inCone = 0, shielded = 0;
+    for (size_t i = 0; i < at.size(); ++i) {
+      const Vec3 d = at[i] - o;
+      const double deg = std::acos(d.z / std::sqrt(static_cast<double>(glm::dot(d, d)))) * 180 / M_PI;
+      if (std::fabs(deg - rig.blower->blowAngle) < 0.5 || std::fabs(math::Magnitude(d) - R) < 0.05f)
+        continue;  // the edges have tests of their own
+      if (deg > rig.blower->blowAngle || math::Magnitude(d) > R) {
+        EXPECT_EQ(leaves[i].velocity, Vec3(0)) << "outside the cone: leaf " << i;
+        continue;
+      }
+      ++inCone;
+      const Vec3 toM = at[i] + math::kUp * 0.1f - o;
+      RaycastHit hit;
+      const bool blocked = Physics::Raycast(o, toM, hit, math::Magnitude(toM));
+      shielded += blocked ? 1 : 0;
+      EXPECT_EQ(leaves[i].velocity != Vec3(0), !blocked)
+          << "leaf " << i << " at " << at[i].x << "," << at[i].z << (blocked ? " is shielded" : " is open");
+    }
+    ASSERT_GT(inCone, 50);
+    if (!c.obstacles) {
+      EXPECT_EQ(shielded, 0);
+      EXPECT_EQ(rays, 0u) << "no obstacle stands in the cone: no ray is needed";
+    } else {
+      EXPECT_GT(shielded, 5);
+      EXPECT_GE(rays, static_cast<std::uint64_t>(shielded));
+      EXPECT_LT(rays, static_cast<std::uint64_t>(inCone)) << "rays only where an obstacle can shield";
+    }
+  }
 }
 
 TEST(LeafBlower, TheBlowSoundStartsOnceAndStopsAtOnceOnAToolSwitch) {

@@ -14,9 +14,9 @@ namespace {
 template <class Sys>
 void SetUp(LeafBlower& b, const std::vector<Sys>& systems) {
   b.leafSystems.assign(systems.begin(), systems.end());
-  b.particlesArrays = leaves::MakeBuffers(b.leafSystems);
   size_t most = 0;
-  for (const auto& buf : b.particlesArrays) most = std::max(most, buf.size());
+  for (const auto& ps : b.leafSystems)
+    if (ps) most = std::max(most, static_cast<size_t>(std::max(ps->MaxParticles(), 0)));
   b.CandidateBuffer().assign(most, 0);
 }
 
@@ -48,6 +48,32 @@ struct ConeTest {
     return a < limitDeg;
   }
 };
+
+// Whether the segment a -> a + d can touch the box grown by a centimetre each way (far more
+// than the rounding of a ray cast's own box test, so a segment said to miss really misses).
+bool SegmentMayCross(Vec3 a, Vec3 d, const WorldBox& box) {
+  constexpr float kPad = 0.01f;
+  // First the segment's own box (no division): most leaves are told apart here.
+  const Vec3 b = a + d;
+  for (int k = 0; k < 3; ++k)
+    if (std::max(a[k], b[k]) < box.min[k] - kPad || std::min(a[k], b[k]) > box.max[k] + kPad)
+      return false;
+  float t0 = 0.f, t1 = 1.f;
+  for (int k = 0; k < 3; ++k) {
+    const float lo = box.min[k] - kPad, hi = box.max[k] + kPad;
+    if (std::fabs(d[k]) < 1e-12f) {
+      if (a[k] < lo || a[k] > hi) return false;
+      continue;
+    }
+    const float inv = 1.f / d[k];
+    float ta = (lo - a[k]) * inv, tb = (hi - a[k]) * inv;
+    if (ta > tb) std::swap(ta, tb);
+    t0 = std::max(t0, ta);
+    t1 = std::min(t1, tb);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
 }  // namespace
 
 void LeafBlower::SetLeafBlower(const std::vector<Ref<ParticleSystem>>& systems) {
@@ -93,23 +119,29 @@ void LeafBlower::BlowLeaves() {
   // |f||d| >= 1e-15 too, so its angle is over 90 degrees by the exact rule as well.
   const bool narrow = blowAngle < 90.f;
   const Vec3 lift = math::kUp * liftForce;
+  // The obstacles a shielding ray could meet this frame: every ray runs from the nozzle to a
+  // point 0.1 above a leaf within blowRadius, so inside this box.
+  const float reach = blowRadius + 0.1f;
+  Physics::ObstacleBoxes(WorldBox{o - Vec3(reach), o + Vec3(reach)}, obstacleLayer, _obstacles);
   for (size_t s = 0; s < leafSystems.size(); ++s) {
     ParticleSystem* ps = leafSystems[s].Get();
     if (!ps) continue;
-    std::vector<Particle>& buf = particlesArrays[s];
-    const int count = ps->GetParticles(buf.data(), static_cast<int>(buf.size()));
-    Particle* p = buf.data();
+    const Particle* p = ps->Live().data();
+    const int count = std::min(ps->ParticleCount(), static_cast<int>(_candidates.size()));
     // First a tight pass (no calls) that keeps the leaves within reach and not clearly
     // outside the cone; a cone narrower than a half space rejects everything behind the
     // nozzle on one dot product. Then the exact test, the obstacle ray and the push for those.
     int* cand = _candidates.data();
     int n = 0;
+    // Reach first: most of a yard lies beyond it, so that branch is well predicted; whether
+    // a leaf within reach is ahead is as good as random, so that part has no branch.
     for (int i = 0; i < count; ++i) {
       const Vec3 d = p[i].position - o;
-      const float fd = glm::dot(f, d);
-      if (narrow && fd < -1e-15f) continue;
       const float d2 = glm::dot(d, d);
-      if (d2 < R2 && cone.MaybeInside(fd, d2)) cand[n++] = i;
+      if (!(d2 < R2)) continue;
+      const float fd = glm::dot(f, d);
+      cand[n] = i;
+      n += (!(narrow & (fd < -1e-15f)) & cone.MaybeInside(fd, d2)) ? 1 : 0;
     }
     for (int c = 0; c < n; ++c) {
       const int i = cand[c];
@@ -117,15 +149,21 @@ void LeafBlower::BlowLeaves() {
       const float d2 = glm::dot(d, d);
       if (!cone.Inside(glm::dot(f, d), d2)) continue;
       // Shielded when anything on the obstacle layers lies between the nozzle and a point
-      // just above the leaf (so the floor it rests on does not count).
+      // just above the leaf (so the floor it rests on does not count). The ray is cast only
+      // when that line crosses an obstacle's box: otherwise it cannot hit.
       const Vec3 m = p[i].position + math::kUp * 0.1f;
       const Vec3 toM = m - o;
+      bool mayHit = false;
+      for (const WorldBox& box : _obstacles)
+        if (SegmentMayCross(o, toM, box)) {
+          mayHit = true;
+          break;
+        }
       RaycastHit hit;
-      if (Physics::Raycast(o, toM, hit, math::Magnitude(toM), obstacleLayer)) continue;
+      if (mayHit && Physics::Raycast(o, toM, hit, math::Magnitude(toM), obstacleLayer)) continue;
       const Vec3 h = math::Normalized(Vec3(d.x, 0.f, d.z));
       const float k = 1.f - d2 / R2;
-      p[i].velocity += (h * blowForce + lift) * (k * dt);
-      ps->SetParticle(i, p[i]);  // the changed record goes back at once
+      ps->SetParticleVelocity(i, p[i].velocity + (h * blowForce + lift) * (k * dt));
     }
   }
 }

@@ -3,6 +3,10 @@
 // not shielded by an obstacle gets a horizontal push away from the nozzle and a lift, both
 // fading with the squared distance to nothing at blowRadius. The Blow sound runs while
 // blowing and is stopped at once when blowing ends or the blower is put away.
+//
+// Shielding costs a ray only where it can happen: once a frame the blower asks which
+// obstacles lie within its reach (their boxes), and a leaf in the cone gets its ray only when
+// the line from the nozzle to it crosses one of those boxes; on an open lawn no ray is cast.
 #include <vector>
 
 #include "platform/math.h"
@@ -20,8 +24,7 @@ class LeafBlower : public Component {
   float blowAngle = 35;  // half-angle, degrees
   float liftForce = 15;
   LayerMask obstacleLayer = LayerMask::All();
-  std::vector<Ref<ParticleSystem>> leafSystems;
-  std::vector<std::vector<Particle>> particlesArrays;
+  std::vector<Ref<ParticleSystem>> leafSystems;  // read in place; changed leaves written back
 
   void SetLeafBlower(const std::vector<Ref<ParticleSystem>>& systems);
   void SetLeafBlower(const std::vector<ParticleSystem*>& systems);
@@ -37,6 +40,7 @@ class LeafBlower : public Component {
  private:
   bool _isBlowing = false;
   std::vector<int> _candidates;
+  std::vector<WorldBox> _obstacles;  // this frame's obstacles within reach
 };
 
 }  // namespace ms
