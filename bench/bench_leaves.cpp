@@ -3,7 +3,7 @@
 //
 //   BM_SectorProgressCheck   level 3's seven sectors each check their progress once (what
 //                            the sectors do ten times a second)                   goal 1.3
-//   BM_LeafPhysicsAtRest     one after-frame step of every system's leaf physics with every
+//   BM_LeafPhysicsStepAtRest     one after-frame step of every system's leaf physics with every
 //                            leaf lying still                                     goal 1.3
 #include <benchmark/benchmark.h>
 
@@ -46,7 +46,7 @@ void BM_SectorProgressCheck(benchmark::State& state) {
 }
 BENCHMARK(BM_SectorProgressCheck)->Apply(Sizes);
 
-void BM_LeafPhysicsAtRest(benchmark::State& state) {
+void BM_LeafPhysicsStepAtRest(benchmark::State& state) {
   bench::Yard yard(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   std::vector<LeafCustomPhysics*> physics;
   for (ParticleSystem* ps : yard.systems) {
@@ -62,6 +62,6 @@ void BM_LeafPhysicsAtRest(benchmark::State& state) {
   });
   state.counters["rays"] = static_cast<double>(yard.Rays() - rays0);
 }
-BENCHMARK(BM_LeafPhysicsAtRest)->Apply(Sizes);
+BENCHMARK(BM_LeafPhysicsStepAtRest)->Apply(Sizes);
 
 }  // namespace

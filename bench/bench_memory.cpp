@@ -9,11 +9,13 @@
 //
 // The level copies are written to a temporary content folder beside a copy of the game's
 // content: Level_3.json with every leaf system's maxParticles and emitOnPlay scaled to N in
-// all, and level 3's sectors counting their systems' capacity (countOfLeafs 0).
+// all, and level 3's sectors counting their systems' capacity (countOfLeafs 0). The game run
+// is this build's, or the one MS_BENCH_GAME names.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -39,20 +41,23 @@ void WriteJson(const fs::path& p, const json& j) { std::ofstream(p) << j.dump(1)
 // Every leaf system of the level tree scaled by `k` (the last one takes the rounding so the
 // level holds `total` leaves; 0 gives a level without leaves).
 void ScaleLeaves(json& node, double k, int& left, int& systemsLeft) {
-  for (json& c : node["components"]) {
-    if (c.value("type", "") != "ParticleSystem") continue;
-    const int was = c.value("maxParticles", 0);
-    const int now = --systemsLeft == 0 ? left : std::min(left, static_cast<int>(std::lround(was * k)));
-    left -= now;
-    c["maxParticles"] = now;
-    c["emitOnPlay"] = now;
+  if (node.contains("components")) {
+    for (json& c : node["components"]) {
+      if (c.value("type", "") != "ParticleSystem") continue;
+      const int was = c.value("maxParticles", 0);
+      const int now = --systemsLeft == 0 ? left : std::min(left, static_cast<int>(std::lround(was * k)));
+      left -= now;
+      c["maxParticles"] = now;
+      c["emitOnPlay"] = now;
+    }
   }
   if (node.contains("children"))
     for (json& child : node["children"]) ScaleLeaves(child, k, left, systemsLeft);
 }
 int CountSystems(const json& node) {
   int n = 0;
-  for (const json& c : node["components"]) n += c.value("type", "") == "ParticleSystem" ? 1 : 0;
+  if (node.contains("components"))
+    for (const json& c : node["components"]) n += c.value("type", "") == "ParticleSystem" ? 1 : 0;
   if (node.contains("children"))
     for (const json& child : node["children"]) n += CountSystems(child);
   return n;
@@ -82,7 +87,10 @@ double PeakMegabytes(const fs::path& root, const fs::path& content, int seconds)
   std::ofstream(data / "prefs.json")
       << R"({"int":{},"float":{},"string":{"MyGameSaveData":"{\"currentLevelIndex\":3,)"
          R"(\"highestReachedLevel\":3,\"fixApplied_Level2\":true}"}})";
-  const std::string cmd = std::string("'") + MS_GAME_BINARY + "' --headless --frame-stats --frames " +
+  // MS_BENCH_GAME names another build of the game to measure (to compare two builds).
+  const char* game = std::getenv("MS_BENCH_GAME");
+  const std::string cmd = std::string("'") + (game && *game ? game : MS_GAME_BINARY) +
+                          "' --headless --frame-stats --frames " +
                           std::to_string(seconds * 30) +
                           " --content '" + content.string() + "' --data-dir '" + data.string() +
                           "' 2>&1";
