@@ -54,22 +54,28 @@ void LeafFinder::Hide() {
 void LeafFinder::Refresh() {
   SectorUIManager* ui = SectorUIManager::Instance;
   Sector* sector = ui ? ui->CurrentPhysicalSector() : nullptr;
-  float progress = sector ? sector->GetCollectionProgress() : 0.f;
-  if (!sector || progress < ui->autoCompleteThreshold || progress >= 1.f) {
+  if (!sector) {
     Hide();
     return;
   }
-  // The lying leaves of the sector, in its systems' order, read in place.
+  // One look at the sector's leaves, read in place in its systems' order: how many still lie
+  // (its progress) and where the first maxMarkers of them lie.
   _targets.clear();
   const size_t cap = static_cast<size_t>(maxMarkers > 0 ? maxMarkers : 0);
+  int lying = 0;
   for (const Ref<ParticleSystem>& ref : sector->GetParticles()) {
     const ParticleSystem* ps = ref.Get();
     if (!ps) continue;
     for (const Particle& p : ps->Live()) {
-      if (_targets.size() >= cap) break;
       if (p.startColor.a == kCollectedAlpha) continue;  // taken by a tool: not lying
-      _targets.push_back(p.position);
+      ++lying;
+      if (_targets.size() < cap) _targets.push_back(p.position);
     }
+  }
+  const float progress = sector->ProgressWithLying(lying);
+  if (progress < ui->autoCompleteThreshold || progress >= 1.f) {
+    Hide();
+    return;
   }
   const int count = static_cast<int>(_targets.size());
   for (int i = count; i < _shownCount && i < static_cast<int>(_pool.size()); ++i)

@@ -46,8 +46,12 @@ int Sector::LyingLeafCount() const {
 
 float Sector::GetCollectionProgress() {
   if (initialLeafCount == 0) return 1.f;
-  const int remaining = LyingLeafCount();
-  return static_cast<float>(std::max(initialLeafCount - remaining, 0)) /
+  return ProgressWithLying(LyingLeafCount());
+}
+
+float Sector::ProgressWithLying(int lying) const {
+  if (initialLeafCount == 0) return 1.f;
+  return static_cast<float>(std::max(initialLeafCount - lying, 0)) /
          static_cast<float>(initialLeafCount);
 }
 

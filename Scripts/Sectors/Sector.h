@@ -36,6 +36,9 @@ class Sector : public Component {
   static constexpr const char* kFirstCompletedKey = "IsSectorFirstCompleted";
 
   float GetCollectionProgress();
+  // The progress the sector would have with `lying` leaves lying (for a pass that has just
+  // counted them itself).
+  float ProgressWithLying(int lying) const;
   const std::vector<Ref<ParticleSystem>>& GetParticles() const { return _particles; }
   SectorSaveData GetSectorSaveData();
   void LoadSectorState(const SectorSaveData& data);
