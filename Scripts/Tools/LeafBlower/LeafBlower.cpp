@@ -14,10 +14,6 @@ namespace {
 template <class Sys>
 void SetUp(LeafBlower& b, const std::vector<Sys>& systems) {
   b.leafSystems.assign(systems.begin(), systems.end());
-  size_t most = 0;
-  for (const auto& ps : b.leafSystems)
-    if (ps) most = std::max(most, static_cast<size_t>(std::max(ps->MaxParticles(), 0)));
-  b.CandidateBuffer().assign(most, 0);
 }
 
 // The angle test "angle(f, d) < limit" as the arc cosine decides it. Clear cases are settled
@@ -35,8 +31,6 @@ struct ConeTest {
     lo = sc - kMargin;
     hi = sc + kMargin;
   }
-  // False only for directions clearly outside the cone (cheap; no square root).
-  bool MaybeInside(float fd, float d2) const { return !(fd * std::fabs(fd) < lo * (ff * d2)); }
   bool Inside(float fd, float d2) const {
     const float scaled = ff * d2;
     const float s = fd * std::fabs(fd);
@@ -127,27 +121,17 @@ void LeafBlower::BlowLeaves() {
     ParticleSystem* ps = leafSystems[s].Get();
     if (!ps) continue;
     const Particle* p = ps->Live().data();
-    const int count = std::min(ps->ParticleCount(), static_cast<int>(_candidates.size()));
-    // First a tight pass (no calls) that keeps the leaves within reach and not clearly
-    // outside the cone; a cone narrower than a half space rejects everything behind the
-    // nozzle on one dot product. Then the exact test, the obstacle ray and the push for those.
-    int* cand = _candidates.data();
-    int n = 0;
-    // Reach first: most of a yard lies beyond it, so that branch is well predicted; whether
-    // a leaf within reach is ahead is as good as random, so that part has no branch.
+    const int count = ps->ParticleCount();
+    // One look at each leaf where it lies. Reach first: most of a yard lies beyond it, so
+    // that branch is well predicted; a cone narrower than a half space rejects everything
+    // behind the nozzle on one dot product; then the exact cone test.
     for (int i = 0; i < count; ++i) {
       const Vec3 d = p[i].position - o;
       const float d2 = glm::dot(d, d);
       if (!(d2 < R2)) continue;
       const float fd = glm::dot(f, d);
-      cand[n] = i;
-      n += (!(narrow & (fd < -1e-15f)) & cone.MaybeInside(fd, d2)) ? 1 : 0;
-    }
-    for (int c = 0; c < n; ++c) {
-      const int i = cand[c];
-      const Vec3 d = p[i].position - o;
-      const float d2 = glm::dot(d, d);
-      if (!cone.Inside(glm::dot(f, d), d2)) continue;
+      if (narrow && fd < -1e-15f) continue;
+      if (!cone.Inside(fd, d2)) continue;
       // Shielded when anything on the obstacle layers lies between the nozzle and a point
       // just above the leaf (so the floor it rests on does not count). The ray is cast only
       // when that line crosses an obstacle's box: otherwise it cannot hit.

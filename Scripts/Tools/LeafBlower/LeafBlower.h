@@ -31,15 +31,12 @@ class LeafBlower : public Component {
   // One frame of blowing.
   void BlowLeaves();
   bool IsBlowing() const { return _isBlowing; }
-  // Scratch indices of one system's leaves within reach (made at set-up).
-  std::vector<int>& CandidateBuffer() { return _candidates; }
 
   void OnUpdate() override;
   void OnDisable() override;
 
  private:
   bool _isBlowing = false;
-  std::vector<int> _candidates;
   std::vector<WorldBox> _obstacles;  // this frame's obstacles within reach
 };
 
