@@ -24,7 +24,12 @@ Rect AnchorLayout(const Widget& w, const Rect& parent) {
 
 namespace {
 
-Rect ReferenceRect() { return Rect{Vec2(0), Vec2(Canvas::kReferenceWidth, Canvas::kReferenceHeight)}; }
+// A root canvas covers the whole screen: the reference height, and the screen's own width (wider
+// than the reference on a phone, narrower at 4:3), centred on the reference's middle, so that
+// widgets anchored to a side stay at that side of the screen.
+struct ScreenState;
+ScreenState& Screen();
+Rect ReferenceRect();
 
 using engine::AnchorLayout;
 
@@ -208,6 +213,19 @@ GameObject* HitTest(Vec2 point) {
   }
   return nullptr;
 }
+
+}  // namespace UI
+
+namespace {
+Rect ReferenceRect() {
+  const ScreenState& s = Screen();
+  const float scale = static_cast<float>(s.height) / Canvas::kReferenceHeight;
+  const float extra = scale > 0 ? (static_cast<float>(s.width) / scale - Canvas::kReferenceWidth) * 0.5f : 0.f;
+  return Rect{Vec2(-extra, 0), Vec2(Canvas::kReferenceWidth + extra, Canvas::kReferenceHeight)};
+}
+}  // namespace
+
+namespace UI {
 
 void SetScreenSize(int width, int height) {
   if (width <= 0 || height <= 0) return;

@@ -131,7 +131,9 @@ UiDrawStats WidgetPainter::Paint(engine::World& world, UiBatch& batch, const UiD
     for (; j > 0 && canvases_[j - 1]->GetComponent<Canvas>()->sortOrder > order; --j) canvases_[j] = canvases_[j - 1];
     canvases_[j] = c;
   }
-  const Rect reference{Vec2(0), Vec2(Canvas::kReferenceWidth, Canvas::kReferenceHeight)};
+  // A root canvas spans the whole screen: the reference height and the screen's own width.
+  const float extra = scale_ > 0 ? offsetX_ / scale_ : 0.f;
+  const Rect reference{Vec2(-extra, 0), Vec2(Canvas::kReferenceWidth + extra, Canvas::kReferenceHeight)};
   for (GameObject* c : canvases_) Visit(*c, reference, Frame{batch.FullScreen(), Vec2(0), 1.f, false}, 0);
   DrawOverlay(opt.overlay);
   batch_ = nullptr;
