@@ -1274,6 +1274,7 @@ bool Bot::PlayLevel(AutoplayLevelReport& r) {
             size_t n = 0;
             for (const auto& u : r.unreached) n += u.positions.size();
             r.why = std::to_string(n) + " leaves cannot be reached";
+            r.outOfReach = true;
             return false;
           }
         }
@@ -1370,7 +1371,7 @@ void PrintAutoplayReport(const AutoplayResult& r, std::ostream& out) {
     for (const auto& l : r.levels)
       for (const auto& u : l.unreached) {
         out << "  level " << l.level << " sector \"" << u.sector << "\": " << u.positions.size()
-            << " leaves out of reach:";
+            << (l.outOfReach ? " leaves out of reach:" : " leaves still lying:");
         size_t shown = 0;
         for (const auto& p : u.positions) {
           if (++shown > 12) {
@@ -1417,6 +1418,7 @@ OJson AutoplayReportJson(const AutoplayResult& r) {
       un.push_back({{"sector", u.sector}, {"positions", pos}});
     }
     o["unreached"] = un;
+    o["outOfReach"] = l.outOfReach;
     levels.push_back(o);
   }
   j["levels"] = levels;

@@ -66,7 +66,10 @@ struct AutoplayLevelReport {
   std::vector<AutoplayPurchase> purchases;
   // Seconds into the level at which the balance first covered each (-1: never).
   double rakeAffordable = -1, blowerAffordable = -1, vacuumAffordable = -1;
+  // The leaves lying when the bot stopped, by sector: out of reach (no spot to aim at them)
+  // when outOfReach, else merely left when the time cap or a stall ended the level.
   std::vector<AutoplayUnreached> unreached;
+  bool outOfReach = false;
 };
 
 struct AutoplayResult {

@@ -60,12 +60,14 @@ TEST(Autoplay, WalledInLeavesAreNamedBySectorAndPosition) {
        "--autoplay-report", report},
       out, err);
   EXPECT_EQ(status, 1) << out.str();
-  EXPECT_NE(out.str().find("sector \"Flower beds\""), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("sector \"Flower beds\": "), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("leaves out of reach"), std::string::npos) << out.str();
 
   const json r = json::parse(std::ifstream(report));
   ASSERT_EQ(r["levels"].size(), 1u);
   const json& l1 = r["levels"][0];
   EXPECT_FALSE(l1["completed"].get<bool>());
+  EXPECT_TRUE(l1["outOfReach"].get<bool>());
   ASSERT_EQ(l1["unreached"].size(), 1u) << l1["unreached"].dump();
   EXPECT_EQ(l1["unreached"][0]["sector"], "Flower beds");
   const json& pos = l1["unreached"][0]["positions"];
@@ -78,6 +80,33 @@ TEST(Autoplay, WalledInLeavesAreNamedBySectorAndPosition) {
   }
   // Everything outside the pen was collected.
   EXPECT_EQ(l1["collected"].get<int>() + static_cast<int>(pos.size()), l1["leaves"].get<int>());
+}
+
+}  // namespace
+
+namespace {
+
+// The time cap: a level not finished within it ends the run with status 1, the reason, and
+// the leaves still lying (not called out of reach: the bot only ran out of time).
+TEST(Autoplay, TheTimeCapEndsTheRunWithTheLeavesStillLying) {
+  const fs::path root = fs::path(::testing::TempDir()) / "ms_autoplay_cap";
+  fs::remove_all(root);
+  std::ostringstream out, err;
+  const std::string report = (root / "report.json").string();
+  const int status = ms::app::RunMain(
+      {"--headless", "--autoplay", "--autoplay-pace", "fast", "--autoplay-time-cap", "5",
+       "--data-dir", (root / "data").string(), "--autoplay-report", report},
+      out, err);
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(out.str().find("autoplay failed: level 1: gave up after 5 s of game time"),
+            std::string::npos)
+      << out.str();
+  EXPECT_NE(out.str().find("leaves still lying"), std::string::npos) << out.str();
+  const json r = json::parse(std::ifstream(report));
+  ASSERT_EQ(r["levels"].size(), 1u);
+  EXPECT_FALSE(r["levels"][0]["outOfReach"].get<bool>());
+  EXPECT_GT(r["levels"][0]["collected"].get<int>(), 0);
+  EXPECT_FALSE(r["levels"][0]["unreached"].empty());
 }
 
 }  // namespace
