@@ -22,13 +22,20 @@ BUILD_TYPE ?= RelWithDebInfo
 ARGS       ?=
 
 NPROC      := $(shell nproc 2>/dev/null || echo 4)
-# Compiling C++ with debug info takes about 1 GiB a job: keep it to 8 at most.
-JOBS       ?= $(shell n=$(NPROC); [ $$n -gt 8 ] && n=8; echo $$n)
+# A compile job takes up to about 1 GiB (the sanitizer build's biggest files): one job a core,
+# at most one per GiB of available memory, and 8 at most.
+MEM_GIB    := $(shell awk '/^MemAvailable:/ {print int($$2 / 1048576)}' /proc/meminfo 2>/dev/null)
+JOBS       ?= $(shell n=$(NPROC); m=$(or $(MEM_GIB),8); [ $$n -gt $$m ] && n=$$m; \
+                [ $$n -gt 8 ] && n=8; [ $$n -lt 1 ] && n=1; echo $$n)
 TEST_JOBS  ?= $(NPROC)
+# A test that hangs fails after this many seconds instead of eating the whole CI run
+# (a test may set its own TIMEOUT property).
+TEST_TIMEOUT ?= 600
+CTEST      := ctest --output-on-failure --no-tests=error --timeout $(TEST_TIMEOUT) -j$(TEST_JOBS)
 
 # Everything the build, the tests and an optional window run under Xvfb need.
 DEB_PACKAGES := \
-  cmake ninja-build g++ make pkg-config \
+  cmake ninja-build g++ make pkg-config lld \
   libsdl2-dev libgl-dev libgl1-mesa-dri libegl-dev libglm-dev libbullet-dev \
   libopenal-dev libopenal1 libopenal-data nlohmann-json3-dev libstb-dev \
   fonts-dejavu-core libgtest-dev libbenchmark-dev \
@@ -52,7 +59,7 @@ WEB_PACKAGES := emscripten chromium dpkg-dev xz-utils cmake ninja-build \
 # Debian's emcc runs its JS optimizer with node, which must find Debian's acorn module.
 WEB_NODE_PATH = $(shell dpkg -L node-acorn 2>/dev/null | sed -n 's|/acorn/package.json$$||p' | head -1)
 
-.PHONY: help deps build configure run test test-unit test-sanitize bench balance clean web web-deps web-run test-web bench-web crash-test fuzz
+.PHONY: help deps build configure run test test-deps test-unit test-sanitize bench balance clean web web-deps web-run test-web bench-web crash-test fuzz
 
 help:
 	@sed -n '3,14p' $(firstword $(MAKEFILE_LIST)) | sed 's/^# \{0,1\}//'
@@ -73,12 +80,17 @@ deps:
 	elif command -v sudo >/dev/null 2>&1; then sudo="sudo"; \
 	else echo "deps: missing$$missing; run 'make deps' as root (no sudo here)" >&2; exit 1; fi; \
 	echo "deps: installing$$missing"; \
-	$$sudo env DEBIAN_FRONTEND=noninteractive apt-get update -q; \
-	$$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
-	  -o DPkg::Lock::Timeout=600 $$missing
+	apt="env DEBIAN_FRONTEND=noninteractive apt-get -q -o DPkg::Lock::Timeout=600"; \
+	$$sudo $$apt update; \
+	$$sudo $$apt install -y --no-install-recommends $$missing
+
+# CI runs no debugger: line tables (file:line in backtraces) are enough there and compile
+# much faster than full debug info (full, lines or none; empty keeps the build's default).
+DEBUG_INFO ?= $(if $(filter true 1 yes,$(CI)),lines)
 
 configure:
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	  $(if $(DEBUG_INFO),-DMS_DEBUG_INFO=$(DEBUG_INFO))
 
 build: configure
 	cmake --build $(BUILD_DIR) -j$(JOBS)
@@ -87,21 +99,44 @@ run: deps
 	@$(MAKE) --no-print-directory build
 	./$(BUILD_DIR)/maplesweep $(ARGS)
 
-# The normal suite, then the sanitizer suite; both must pass.
-test: deps
-	@$(MAKE) --no-print-directory test-unit
-	@$(MAKE) --no-print-directory test-web
-	@$(MAKE) --no-print-directory test-sanitize
+# Each stage of `make test` prints one line "time: STAGE Ns (ok|failed)" and appends it to
+# $(TIMES); the suites' ctest output is kept in <build dir>/ctest.log. At the end (also after a
+# failure) the stage times and both suites' ctest summary lines are printed together.
+TIMES := $(BUILD_DIR)/stage-times.txt
+# $(call stage,NAME,COMMAND): runs COMMAND, prints and records how long it took, keeps its status.
+stage = s=$$(date +%s); rc=0; { $(2); } || rc=$$?; \
+  line="time: $(1) $$(( $$(date +%s) - s ))s $$([ $$rc = 0 ] && echo ok || echo failed)"; \
+  echo "$$line"; mkdir -p $(BUILD_DIR); echo "$$line" >> $(TIMES); exit $$rc
+# $(call suite,DIR): the ctest run of one build, its output also kept in DIR/ctest.log.
+suite = set -o pipefail; $(CTEST) --test-dir $(1) 2>&1 | tee $(1)/ctest.log
 
-test-unit: build
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(TEST_JOBS)
+# The normal suite, the browser test, then the sanitizer suite; all must pass.
+test:
+	@mkdir -p $(BUILD_DIR); : > $(TIMES); rm -f $(BUILD_DIR)/ctest.log $(ASAN_DIR)/ctest.log; \
+	t0=$$(date +%s); rc=0; \
+	{ $(MAKE) --no-print-directory test-deps && $(MAKE) --no-print-directory test-unit && \
+	  ( $(call stage,web,$(MAKE) --no-print-directory test-web) ) && \
+	  $(MAKE) --no-print-directory test-sanitize; } || rc=$$?; \
+	echo "== summary"; cat $(TIMES); \
+	echo "time: total $$(( $$(date +%s) - t0 ))s on $(NPROC) cores, $(JOBS) compile jobs"; \
+	for d in $(BUILD_DIR) $(ASAN_DIR); do \
+	  [ -f $$d/ctest.log ] || continue; \
+	  echo "$$d: $$(grep -E 'tests passed|No tests were found' $$d/ctest.log | tail -1)"; \
+	done; \
+	exit $$rc
+
+test-deps:
+	@$(call stage,deps,$(MAKE) --no-print-directory deps)
+
+test-unit:
+	@$(call stage,build,$(MAKE) --no-print-directory build)
+	@$(call stage,ctest,$(call suite,$(BUILD_DIR)))
 
 test-sanitize:
-	cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
-	  -DMS_SANITIZE=ON -DMS_BUILD_BENCH=OFF
-	cmake --build $(ASAN_DIR) -j$(JOBS)
+	@$(call stage,asan-build,cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	  -DMS_SANITIZE=ON -DMS_BUILD_BENCH=OFF && cmake --build $(ASAN_DIR) -j$(JOBS))
 	@echo "sanitizers: ASAN_OPTIONS=$$ASAN_OPTIONS UBSAN_OPTIONS=$$UBSAN_OPTIONS"
-	ctest --test-dir $(ASAN_DIR) --output-on-failure -j$(TEST_JOBS)
+	@$(call stage,asan-ctest,$(call suite,$(ASAN_DIR)))
 
 bench: deps
 	@$(MAKE) --no-print-directory build
