@@ -132,9 +132,14 @@ test-unit:
 	@$(call stage,build,$(MAKE) --no-print-directory build)
 	@$(call stage,ctest,$(call suite,$(BUILD_DIR)))
 
+# The sanitizer build compiles the libraries in batches (MS_UNITY, about twice as quick); when
+# two files in a batch clash over a file-local name it says so and builds file by file.
+ASAN_CONFIGURE = cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+  -DMS_SANITIZE=ON -DMS_BUILD_BENCH=OFF
 test-sanitize:
-	@$(call stage,asan-build,cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
-	  -DMS_SANITIZE=ON -DMS_BUILD_BENCH=OFF && cmake --build $(ASAN_DIR) -j$(JOBS))
+	@$(call stage,asan-build,$(ASAN_CONFIGURE) -DMS_UNITY=ON && { cmake --build $(ASAN_DIR) -j$(JOBS) || \
+	  { echo "asan: the batched build failed (two files with the same file-local name?); building file by file"; \
+	    $(ASAN_CONFIGURE) -DMS_UNITY=OFF && cmake --build $(ASAN_DIR) -j$(JOBS); }; })
 	@echo "sanitizers: ASAN_OPTIONS=$$ASAN_OPTIONS UBSAN_OPTIONS=$$UBSAN_OPTIONS"
 	@$(call stage,asan-ctest,$(call suite,$(ASAN_DIR)))
 
