@@ -3,12 +3,21 @@
 // on level 3, settling level 3's leaves, and the leaf physics pass over leaves at rest.
 //
 // BM_SaveGame writes prefs.json for real (temporary file, fsync, rename) in a folder under
-// /tmp; BM_SaveText* time the record's text alone.
+// /tmp; BM_SaveText* time the record's text alone. Each saving benchmark is measured against
+// writing the record's leaf coordinates with std::to_chars, each loading one against reading
+// the same coordinates back with std::from_chars, and the completion test against one memcpy
+// of the leaf records it reads; the baseline runs in the same iteration, right after the pass.
+// Counter "ratio": the pass's time over its baseline's.
 #include <benchmark/benchmark.h>
 
+#include <charconv>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "Scripts/GameController.h"
 #include "Scripts/GameLayers.h"
@@ -32,6 +41,63 @@ namespace {
 namespace fs = std::filesystem;
 using ms::engine::World;
 using ms::engine::WorldOptions;
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// The leaf coordinates a record holds (x, y, z of every saved position).
+std::vector<float> LeafFloats(const ms::GameSaveData& d) {
+  std::vector<float> f;
+  for (const auto& s : d.levelData.sectors)
+    for (const auto& p : s.particleSystems)
+      for (const ms::Vec3& v : p.positions) f.insert(f.end(), {v.x, v.y, v.z});
+  return f;
+}
+
+// The floor of writing a record: every float with std::to_chars, comma separated.
+struct ToCharsFloor {
+  const std::vector<float>& floats;
+  std::string out;
+  explicit ToCharsFloor(const std::vector<float>& f) : floats(f), out(f.size() * 16 + 16, ' ') {}
+  double Seconds() {
+    const auto t0 = Clock::now();
+    char* p = out.data();
+    char* end = out.data() + out.size();
+    for (float v : floats) {
+      p = std::to_chars(p, end, v).ptr;
+      *p++ = ',';
+    }
+    benchmark::DoNotOptimize(p);
+    benchmark::ClobberMemory();
+    return Since(t0);
+  }
+};
+
+// The floor of reading a record: the same floats read back with std::from_chars from that text.
+struct FromCharsFloor {
+  std::string text;
+  std::vector<float> back;
+  explicit FromCharsFloor(const std::vector<float>& floats) : back(floats.size()) {
+    ToCharsFloor w(floats);
+    w.Seconds();
+    text = w.out;
+  }
+  double Seconds() {
+    const auto t0 = Clock::now();
+    const char* p = text.data();
+    const char* end = text.data() + text.size();
+    for (float& v : back) p = std::from_chars(p, end, v).ptr + 1;
+    benchmark::DoNotOptimize(back.data());
+    benchmark::ClobberMemory();
+    return Since(t0);
+  }
+};
+
+void Ratio(benchmark::State& state, double ours, double floor) {
+  const double n = static_cast<double>(state.iterations());
+  state.counters["floor_us"] = n > 0 ? floor / n * 1e6 : 0;
+  state.counters["ratio"] = floor > 0 ? ours / floor : 0;
+}
 
 fs::path BenchDir(const std::string& name) {
   fs::path p = fs::temp_directory_path() / ("ms_bench_flow_" + name);
@@ -99,7 +165,17 @@ void BM_SaveGame(benchmark::State& state) {
   const int leaves = static_cast<int>(state.range(0));
   const fs::path dir = BenchDir("save");
   FlowWorld f(dir, leaves);
-  for (auto _ : state) f.save->SaveGame();
+  f.save->SaveGame();
+  const std::vector<float> floats = LeafFloats(f.save->Data);
+  ToCharsFloor floor(floats);
+  double ours = 0, base = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    f.save->SaveGame();
+    ours += Since(t0);
+    base += floor.Seconds();
+  }
+  Ratio(state, ours, base);
   state.counters["bytes"] = static_cast<double>(ms::Prefs::GetString(ms::SaveManager::SAVE_KEY).size());
   state.counters["leaves"] = leaves;
 }
@@ -120,16 +196,34 @@ ms::GameSaveData RecordWith(int leaves) {
 
 void BM_SaveTextWrite(benchmark::State& state) {
   const ms::GameSaveData d = RecordWith(static_cast<int>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(ms::SaveText::Write(d));
+  const std::vector<float> floats = LeafFloats(d);
+  ToCharsFloor floor(floats);
+  double ours = 0, base = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    benchmark::DoNotOptimize(ms::SaveText::Write(d));
+    ours += Since(t0);
+    base += floor.Seconds();
+  }
+  Ratio(state, ours, base);
 }
 BENCHMARK(BM_SaveTextWrite)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_SaveTextRead(benchmark::State& state) {
-  const std::string text = ms::SaveText::Write(RecordWith(static_cast<int>(state.range(0))));
+  const ms::GameSaveData d = RecordWith(static_cast<int>(state.range(0)));
+  const std::string text = ms::SaveText::Write(d);
+  FromCharsFloor floor(LeafFloats(d));
+  double ours = 0, base = 0;
   for (auto _ : state) {
-    ms::SaveText::ReadReport r;
-    benchmark::DoNotOptimize(ms::SaveText::Read(text, 3, r));
+    const auto t0 = Clock::now();
+    {
+      ms::SaveText::ReadReport r;
+      benchmark::DoNotOptimize(ms::SaveText::Read(text, 3, r));
+    }
+    ours += Since(t0);
+    base += floor.Seconds();
   }
+  Ratio(state, ours, base);
 }
 BENCHMARK(BM_SaveTextRead)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -138,17 +232,25 @@ BENCHMARK(BM_SaveTextRead)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecon
 void BM_StartUpLoad(benchmark::State& state) {
   const int leaves = static_cast<int>(state.range(0));
   const fs::path dir = BenchDir("load");
+  std::vector<float> floats;
   {
     FlowWorld f(dir, leaves);
     f.save->SaveGame();
+    floats = LeafFloats(f.save->Data);
   }
+  FromCharsFloor floor(floats);
+  double ours = 0, base = 0;
   for (auto _ : state) {
+    const auto t0 = Clock::now();
     FlowWorld f(dir, leaves);
     benchmark::DoNotOptimize(f.save->Data.levelData.sectors.size());
+    ours += Since(t0);
     state.PauseTiming();
     f.world.reset();
     state.ResumeTiming();
+    base += floor.Seconds();
   }
+  Ratio(state, ours, base);
 }
 BENCHMARK(BM_StartUpLoad)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -194,10 +296,26 @@ void BM_LevelCompletionTestLevel3(benchmark::State& state) {
   if (state.range(0) == 1)
     for (size_t s = 0; s + 1 < desc->sectors.size(); ++s)
       for (auto& ps : desc->sectors[s]->GetParticles()) ps->Clear();
+  // The records the test reads: every sector's up to the first one still holding leaves.
+  std::vector<ms::Particle> read, copy;
+  for (auto& s : desc->sectors) {
+    for (auto& ps : s->GetParticles()) read.insert(read.end(), ps->Live().begin(), ps->Live().end());
+    if (s->GetCollectionProgress() < 0.9999f) break;
+  }
+  copy.resize(read.size());
+  double ours = 0, base = 0;
   for (auto _ : state) {
+    auto t0 = Clock::now();
     sm->UpdateCompletion(1.f / 30.f);
     benchmark::DoNotOptimize(sm->_isLevelCompleted);
+    ours += Since(t0);
+    t0 = Clock::now();
+    std::memcpy(copy.data(), read.data(), read.size() * sizeof(ms::Particle));
+    benchmark::ClobberMemory();
+    base += Since(t0);
   }
+  Ratio(state, ours, base);
+  state.counters["leaves_read"] = static_cast<double>(read.size());
   if (sm->_isLevelCompleted) state.SkipWithError("the level completed during the benchmark");
 }
 BENCHMARK(BM_LevelCompletionTestLevel3)->Arg(0)->Arg(1);

@@ -125,6 +125,13 @@ class Transform {
 
   // Grows whenever any transform in the world changes (colliders resync when it moved).
   static std::uint64_t ChangeCounter();
+  // Whether this transform or a parent changed after ChangeCounter() read `counter`, i.e.
+  // whether its world pose may differ from the one read then.
+  bool ChangedSince(std::uint64_t counter) const {
+    for (const Transform* t = this; t; t = t->parent_)
+      if (t->changed_ > counter) return true;
+    return false;
+  }
 
  private:
   friend class GameObject;
@@ -136,6 +143,7 @@ class Transform {
   Vec3 localPos_{0};
   Quat localRot_{1, 0, 0, 0};
   Vec3 localScale_{1};
+  std::uint64_t changed_ = 0;  // ChangeCounter() right after its last change
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -271,7 +279,12 @@ class Component {
   bool started_ = false;    // OnStart has run
   bool enabledCalled_ = false;  // OnEnable ran more recently than OnDisable
   bool destroying_ = false;
-  std::size_t worldIndex_ = 0;  // its place in the world's component list
+  bool hasUpdate_ = false;       // its class has OnUpdate
+  bool hasAfterUpdate_ = false;  // its class has OnAfterUpdate
+  bool startQueued_ = false;     // in the world's start list
+  std::size_t worldIndex_ = 0;   // its place in the world's component list
+  std::size_t updateIndex_ = 0;  // its place in the world's OnUpdate list
+  std::size_t afterIndex_ = 0;   // its place in the world's OnAfterUpdate list
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -289,7 +302,8 @@ class GameObject {
   std::string Path() const;
 
   bool ActiveSelf() const { return activeSelf_; }
-  bool ActiveInHierarchy() const;
+  // Active itself and every parent (kept up to date as objects are activated and reparented).
+  bool ActiveInHierarchy() const { return activeInHierarchy_; }
   void SetActive(bool on);
 
   int Layer() const { return layer_; }
@@ -306,7 +320,10 @@ class GameObject {
   T* AddComponent(A&&... args) {
     auto c = std::make_unique<T>(std::forward<A>(args)...);
     T* raw = c.get();
-    Attach(std::move(c));
+    // The frame's update loops visit only components whose class has the handler.
+    Attach(std::move(c),
+           !std::is_same_v<decltype(&T::OnUpdate), void (Component::*)()>,
+           !std::is_same_v<decltype(&T::OnAfterUpdate), void (Component::*)()>);
     return raw;
   }
   template <class T>
@@ -356,12 +373,15 @@ class GameObject {
   friend class Transform;
   friend struct ObjectAccess;
   GameObject() = default;
-  void Attach(std::unique_ptr<Component> c);
+  // Recomputes activeInHierarchy_ for this object and everything below it.
+  void RefreshActiveInHierarchy();
+  void Attach(std::unique_ptr<Component> c, bool hasUpdate, bool hasAfterUpdate);
 
   std::string name_;
   std::string tag_ = "Untagged";
   int layer_ = 0;
   bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
   bool keepOnLoad_ = false;
   bool destroying_ = false;
   Transform transform_;

@@ -20,7 +20,7 @@ std::uint64_t g_transformChanges = 1;
 // Transform
 
 std::uint64_t Transform::ChangeCounter() { return g_transformChanges; }
-void Transform::Touch() { ++g_transformChanges; }
+void Transform::Touch() { changed_ = ++g_transformChanges; }
 
 void Transform::SetLocalPosition(Vec3 p) {
   localPos_ = p;
@@ -90,6 +90,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   } else {
     w.AttachRoot(object_);
   }
+  object_->RefreshActiveInHierarchy();
   if (worldPositionStays) {
     SetPosition(wp);
     SetRotation(wr);
@@ -177,16 +178,21 @@ std::string GameObject::Path() const {
   return p;
 }
 
-bool GameObject::ActiveInHierarchy() const {
-  for (const GameObject* o = this; o; o = o->ParentObject())
-    if (!o->activeSelf_) return false;
-  return true;
+void GameObject::RefreshActiveInHierarchy() {
+  const GameObject* parent = ParentObject();
+  const bool now = activeSelf_ && (!parent || parent->activeInHierarchy_);
+  activeInHierarchy_ = now;
+  for (Transform* ch : transform_.children_) {
+    GameObject& c = *ch->object_;
+    if (c.activeInHierarchy_ != (now && c.activeSelf_)) c.RefreshActiveInHierarchy();
+  }
 }
 
 void GameObject::SetActive(bool on) {
   if (activeSelf_ == on) return;
   bool was = ActiveInHierarchy();
   activeSelf_ = on;
+  RefreshActiveInHierarchy();
   bool now = ActiveInHierarchy();
   if (was == now) return;
   World& w = World::Current();
@@ -196,9 +202,11 @@ void GameObject::SetActive(bool on) {
     w.DeactivateTree(this);
 }
 
-void GameObject::Attach(std::unique_ptr<Component> c) {
+void GameObject::Attach(std::unique_ptr<Component> c, bool hasUpdate, bool hasAfterUpdate) {
   Component* raw = c.get();
   raw->object_ = this;
+  raw->hasUpdate_ = hasUpdate;
+  raw->hasAfterUpdate_ = hasAfterUpdate;
   components_.push_back(std::move(c));
   World::Current().OnComponentAttached(raw);
 }

@@ -18,6 +18,7 @@ struct ObjectAccess {
   static Transform& T(GameObject* o) { return o->transform_; }
   static std::vector<std::unique_ptr<Component>>& Comps(GameObject* o) { return o->components_; }
   static void MarkDestroying(GameObject* o) { o->destroying_ = true; }
+  static void RefreshActive(GameObject* o) { o->RefreshActiveInHierarchy(); }
 };
 struct ComponentAccess {
   static bool& Created(Component* c) { return c->created_; }
@@ -26,6 +27,11 @@ struct ComponentAccess {
   static bool& Destroying(Component* c) { return c->destroying_; }
   static bool Enabled(Component* c) { return c->enabled_; }
   static std::size_t& Index(Component* c) { return c->worldIndex_; }
+  static std::size_t& UpdateIndex(Component* c) { return c->updateIndex_; }
+  static std::size_t& AfterIndex(Component* c) { return c->afterIndex_; }
+  static bool HasUpdate(Component* c) { return c->hasUpdate_; }
+  static bool HasAfterUpdate(Component* c) { return c->hasAfterUpdate_; }
+  static bool& StartQueued(Component* c) { return c->startQueued_; }
 };
 struct TransformAccess {
   static void Bind(Transform& t, GameObject* o) { t.object_ = o; }
@@ -97,6 +103,7 @@ GameObject* World::NewObject(const std::string& name, Transform* parent) {
   if (parent) {
     TransformAccess::SetParentRaw(ObjectAccess::T(o), parent);
     TransformAccess::Children(*parent).push_back(&ObjectAccess::T(o));
+    ObjectAccess::RefreshActive(o);
   } else {
     roots_.push_back(o);
   }
@@ -111,7 +118,16 @@ void World::AttachRoot(GameObject* o) {
 void World::OnComponentAttached(Component* c) {
   CA::Index(c) = components_.size();
   components_.push_back(c);
+  if (CA::HasUpdate(c)) {
+    CA::UpdateIndex(c) = updaters_.size();
+    updaters_.push_back(c);
+  }
+  if (CA::HasAfterUpdate(c)) {
+    CA::AfterIndex(c) = afterUpdaters_.size();
+    afterUpdaters_.push_back(c);
+  }
   pendingStart_.push_back(c);
+  CA::StartQueued(c) = true;
   if (!c->Object().ActiveInHierarchy()) return;
   if (buildDepth_ > 0) {
     pendingCreate_.push_back(c);
@@ -120,10 +136,20 @@ void World::OnComponentAttached(Component* c) {
   CA::Created(c) = true;
   c->OnCreate();
   if (CA::Enabled(c) && c->Object().ActiveInHierarchy() && !CA::EnabledCalled(c) &&
-      !CA::Destroying(c)) {
-    CA::EnabledCalled(c) = true;
-    c->OnEnable();
+      !CA::Destroying(c))
+    CallEnable(c);
+}
+
+void World::CallEnable(Component* c) {
+  CA::EnabledCalled(c) = true;
+  // A component that waited for this (disabled or inactive when its start came) is due to
+  // start now.
+  if (!CA::Started(c) && !CA::StartQueued(c)) {
+    CA::StartQueued(c) = true;
+    pendingStart_.push_back(c);
+    startsOutOfOrder_ = true;
   }
+  c->OnEnable();
 }
 
 void World::BeginBuild() { ++buildDepth_; }
@@ -144,10 +170,8 @@ void World::EndBuild() {
     CA::Created(c) = true;
     c->OnCreate();
     if (lives[i]->alive && CA::Enabled(c) && c->Object().ActiveInHierarchy() &&
-        !CA::EnabledCalled(c) && !CA::Destroying(c)) {
-      CA::EnabledCalled(c) = true;
-      c->OnEnable();
-    }
+        !CA::EnabledCalled(c) && !CA::Destroying(c))
+      CallEnable(c);
   }
 }
 
@@ -167,10 +191,7 @@ void World::ActivateTree(GameObject* o) {
       CA::Created(c) = true;
       c->OnCreate();
     }
-    if (CA::Enabled(c) && !CA::EnabledCalled(c) && o->ActiveInHierarchy()) {
-      CA::EnabledCalled(c) = true;
-      c->OnEnable();
-    }
+    if (CA::Enabled(c) && !CA::EnabledCalled(c) && o->ActiveInHierarchy()) CallEnable(c);
   }
   std::vector<Transform*> kids = TransformAccess::Children(ObjectAccess::T(o));
   for (Transform* ch : kids)
@@ -194,8 +215,7 @@ void World::DeactivateTree(GameObject* o) {
 void World::ComponentEnabledChanged(Component* c) {
   if (!CA::Created(c) || !c->Object().ActiveInHierarchy() || CA::Destroying(c)) return;
   if (CA::Enabled(c) && !CA::EnabledCalled(c)) {
-    CA::EnabledCalled(c) = true;
-    c->OnEnable();
+    CallEnable(c);
   } else if (!CA::Enabled(c) && CA::EnabledCalled(c)) {
     CA::EnabledCalled(c) = false;
     c->OnDisable();
@@ -226,7 +246,15 @@ void World::FreeComponent(Component* c) {
   for (Service* s : serviceOrder_) s->OnComponentDestroyed(c);
   const std::size_t i = CA::Index(c);
   if (i < components_.size() && components_[i] == c) components_[i] = nullptr;
-  std::erase(pendingStart_, c);
+  if (CA::HasUpdate(c)) {
+    const std::size_t u = CA::UpdateIndex(c);
+    if (u < updaters_.size() && updaters_[u] == c) updaters_[u] = nullptr;
+  }
+  if (CA::HasAfterUpdate(c)) {
+    const std::size_t a = CA::AfterIndex(c);
+    if (a < afterUpdaters_.size() && afterUpdaters_[a] == c) afterUpdaters_[a] = nullptr;
+  }
+  if (CA::StartQueued(c)) std::erase(pendingStart_, c);
   std::erase(pendingCreate_, c);
   needsCompact_ = true;
 }
@@ -265,6 +293,10 @@ void World::FlushDestroyed() {
   if (needsCompact_) {
     std::erase(components_, nullptr);
     for (std::size_t i = 0; i < components_.size(); ++i) CA::Index(components_[i]) = i;
+    std::erase(updaters_, nullptr);
+    for (std::size_t i = 0; i < updaters_.size(); ++i) CA::UpdateIndex(updaters_[i]) = i;
+    std::erase(afterUpdaters_, nullptr);
+    for (std::size_t i = 0; i < afterUpdaters_.size(); ++i) CA::AfterIndex(afterUpdaters_[i]) = i;
     needsCompact_ = false;
   }
 }
@@ -303,28 +335,28 @@ void World::DestroyNow(GameObject* root) {
 // Frame
 
 void World::RunStarts() {
-  bool more = true;
-  while (more) {
-    std::vector<Component*> batch;
-    batch.swap(pendingStart_);
-    std::vector<Component*> waiting;
-    for (size_t i = 0; i < batch.size(); ++i) {
-      Component* c = batch[i];
+  // The start list holds only components that have not started: a component that cannot
+  // start yet (disabled, or its object inactive) leaves it, and comes back with its OnEnable.
+  while (!pendingStart_.empty()) {
+    startBatch_.swap(pendingStart_);
+    pendingStart_.clear();
+    // Starts run in creation order, also for components that came back.
+    if (startsOutOfOrder_) {
+      std::sort(startBatch_.begin(), startBatch_.end(),
+                [](Component* a, Component* b) { return CA::Index(a) < CA::Index(b); });
+      startsOutOfOrder_ = false;
+    }
+    for (size_t i = 0; i < startBatch_.size(); ++i) {
+      Component* c = startBatch_[i];
+      CA::StartQueued(c) = false;
       if (CA::Started(c) || CA::Destroying(c)) continue;
       if (CA::Created(c) && CA::Enabled(c) && c->Object().ActiveInHierarchy()) {
         CA::Started(c) = true;
-        std::shared_ptr<Liveness> life = c->Life();
         c->OnStart();
-        (void)life;
-      } else {
-        waiting.push_back(c);
       }
     }
-    more = !pendingStart_.empty();
-    waiting.insert(waiting.end(), pendingStart_.begin(), pendingStart_.end());
-    pendingStart_.swap(waiting);
-    // Components freed meanwhile were erased from pendingStart_ by FreeComponent; the batch
-    // copy is only walked before any free can happen (frees run at the end of the frame).
+    // Components are freed only at the end of the frame, never while a batch is walked.
+    startBatch_.clear();
   }
 }
 
@@ -342,8 +374,8 @@ void World::RunFrame(float dt, float realDt) {
   // 2. start
   RunStarts();
   // 3. update
-  for (size_t i = 0, n = components_.size(); i < n; ++i) {
-    Component* c = components_[i];
+  for (size_t i = 0, n = updaters_.size(); i < n; ++i) {
+    Component* c = updaters_[i];
     if (c && CA::Started(c) && CA::Enabled(c) && !CA::Destroying(c) &&
         c->Object().ActiveInHierarchy())
       c->OnUpdate();
@@ -352,8 +384,8 @@ void World::RunFrame(float dt, float realDt) {
   ResumeRoutines(false);
   ms::Tweens::StepAll(dt, realDt);
   // 5. after update
-  for (size_t i = 0, n = components_.size(); i < n; ++i) {
-    Component* c = components_[i];
+  for (size_t i = 0, n = afterUpdaters_.size(); i < n; ++i) {
+    Component* c = afterUpdaters_[i];
     if (c && CA::Started(c) && CA::Enabled(c) && !CA::Destroying(c) &&
         c->Object().ActiveInHierarchy())
       c->OnAfterUpdate();

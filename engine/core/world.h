@@ -143,6 +143,7 @@ class World {
  private:
   struct RoutineEntry;
   void RunStarts();
+  void CallEnable(Component* c);
   void ResumeRoutines(bool endOfFrame);
   void ResumeOne(RoutineEntry& e);
   void FlushDestroyed();
@@ -166,8 +167,12 @@ class World {
   std::unordered_set<GameObject*> freedMark_;   // the same, for lookups
   std::vector<GameObject*> roots_;
   std::vector<Component*> components_;
+  std::vector<Component*> updaters_;       // components with OnUpdate, in creation order
+  std::vector<Component*> afterUpdaters_;  // components with OnAfterUpdate, in creation order
   std::vector<Component*> pendingCreate_;
-  std::vector<Component*> pendingStart_;
+  std::vector<Component*> pendingStart_;   // not started yet, waiting for the start phase
+  std::vector<Component*> startBatch_;     // scratch: the starts being run
+  bool startsOutOfOrder_ = false;          // pendingStart_ holds components that came back
   std::vector<GameObject*> destroyObjects_;
   std::vector<Component*> destroyComponents_;
   std::vector<std::unique_ptr<RoutineEntry>> routines_;

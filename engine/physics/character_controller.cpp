@@ -222,7 +222,7 @@ bool PhysicsWorld::MoveController(CharacterController& cc, Vec3 delta) {
 
   if (p != start) t.SetPosition(pose.position + (p - start));
   // The sensor follows at once, so trigger volumes and the next query see the new place.
-  ci->pose = physics::ReadPose(t);
+  physics::ReadPose(t, ci->pose, ci->poseAt);
   ci->object->setWorldTransform(physics::WorldOf(*ci));
   Bullet().updateSingleAabb(ci->object.get());
   return below;

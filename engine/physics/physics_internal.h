@@ -41,6 +41,12 @@ struct Pose {
   }
 };
 Pose ReadPose(const Transform& t);
+// Reads the pose of `t` and notes when it was read (Transform::ChangeCounter()), so a later
+// sync reads it again only when the transform or a parent changed since.
+inline void ReadPose(const Transform& t, Pose& pose, std::uint64_t& readAt) {
+  readAt = Transform::ChangeCounter();
+  pose = ReadPose(t);
+}
 
 enum class ShapeKind : std::uint8_t { Box, Sphere, Capsule, Mesh, Controller };
 enum class Mode : std::uint8_t {
@@ -95,6 +101,7 @@ struct Collider::Impl {
   btTransform local = btTransform::getIdentity();  // Child: pose in the body's frame
 
   engine::physics::Pose pose;  // its object's pose when last synced
+  std::uint64_t poseAt = 0;    // Transform::ChangeCounter() when `pose` was read
   int layer = 0;
   bool trigger = false;
 
@@ -114,6 +121,7 @@ struct RigidBody::Impl {
   std::unique_ptr<btRigidBody> body;
   std::vector<Collider::Impl*> members;  // its colliders: Child and Trigger modes
   engine::physics::Pose pose;
+  std::uint64_t poseAt = 0;  // Transform::ChangeCounter() when `pose` was read
   float mass = 1.f;
   bool gravity = true;
   bool kinematic = false;
@@ -172,6 +180,7 @@ struct PhysicsWorld::State {
   std::vector<TriggerPair> pairs;      // open now, sorted by key
   std::vector<TriggerPair> nextPairs;  // scratch
   std::vector<std::pair<Collider::Impl*, Collider::Impl*>> found;  // scratch
+  std::vector<btDbvtVolume> moverBounds;  // scratch: bodies, controllers, body-borne triggers
   std::vector<TriggerReport> pending;  // leaves of colliders disabled since the last step
   std::vector<TriggerReport> reports;  // scratch: the reports being handed out
 };

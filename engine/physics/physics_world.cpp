@@ -524,7 +524,7 @@ struct Placer {
     btVector3 lv = rb.getLinearVelocity(), av = rb.getAngularVelocity();
     if (rb.isKinematicObject()) lv = av = btVector3(0, 0, 0);  // made dynamic: starts at rest
     if (rb.isInWorld()) s.world.removeRigidBody(&rb);
-    b.pose = physics::ReadPose(b.self->GetTransform());
+    physics::ReadPose(b.self->GetTransform(), b.pose, b.poseAt);
     btTransform t = BodyTransform(b);
     rb.setWorldTransform(t);
     rb.setInterpolationWorldTransform(t);
@@ -610,9 +610,13 @@ struct Placer {
     }
   }
 
+  // Follows the object of a collider if it moved (or changed layer) since its pose was read.
   void SyncPose(Collider::Impl& ci) {
-    Pose p = physics::ReadPose(ci.self->GetTransform());
-    int layer = ci.self->Object().Layer();
+    const int layer = ci.self->Object().Layer();
+    const Transform& t = ci.self->GetTransform();
+    if (layer == ci.layer && !t.ChangedSince(ci.poseAt)) return;
+    Pose p;
+    physics::ReadPose(t, p, ci.poseAt);
     if (p == ci.pose && layer == ci.layer) return;
     bool rebuild = p.scale != ci.pose.scale || layer != ci.layer;
     ci.pose = p;
@@ -624,7 +628,10 @@ struct Placer {
   }
 
   void SyncPose(RigidBody::Impl& b) {
-    Pose p = physics::ReadPose(b.self->GetTransform());
+    const Transform& tr = b.self->GetTransform();
+    if (!tr.ChangedSince(b.poseAt)) return;
+    Pose p;
+    physics::ReadPose(tr, p, b.poseAt);
     if (p.position == b.pose.position && p.rotation == b.pose.rotation) return;
     b.pose = p;
     btRigidBody& rb = *b.body;
@@ -726,7 +733,7 @@ void PhysicsWorld::Sync(bool full) {
   if (full || !s.fresh.empty()) {
     auto check = [&](Collider::Impl* ci) {
       if (placer.UpToDate(*ci)) return;
-      ci->pose = physics::ReadPose(ci->self->GetTransform());
+      physics::ReadPose(ci->self->GetTransform(), ci->pose, ci->poseAt);
       ci->layer = ci->self->Object().Layer();
       placer.Place(*ci);
     };
@@ -762,7 +769,7 @@ void PhysicsWorld::EnableCollider(Collider& c) {
   ci->slot = s.colliders.size();
   s.colliders.push_back(ci);
   s.fresh.push_back(ci);
-  ci->pose = physics::ReadPose(c.GetTransform());
+  physics::ReadPose(c.GetTransform(), ci->pose, ci->poseAt);
   ci->layer = c.Object().Layer();
   Placer placer(s);
   placer.Place(*ci);
@@ -829,7 +836,7 @@ void PhysicsWorld::ApplyTrigger(Collider& c) {
   if (!ci || ci->world != this) return;
   Placer placer(*s_);
   if (placer.UpToDate(*ci)) return;
-  ci->pose = physics::ReadPose(c.GetTransform());
+  physics::ReadPose(c.GetTransform(), ci->pose, ci->poseAt);
   ci->layer = c.Object().Layer();
   placer.Place(*ci);
   placer.FlushDirty();
@@ -845,7 +852,7 @@ void PhysicsWorld::EnableBody(RigidBody& rbc) {
   b->kinematic = rbc.IsKinematic();
   b->mass = rbc.mass;
   b->gravity = rbc.useGravity;
-  b->pose = physics::ReadPose(rbc.GetTransform());
+  physics::ReadPose(rbc.GetTransform(), b->pose, b->poseAt);
   b->compound = std::make_unique<btCompoundShape>();
   btRigidBody::btRigidBodyConstructionInfo info(std::max(b->mass, 1e-4f), nullptr,
                                                 b->compound.get(), btVector3(0, 0, 0));
@@ -929,7 +936,7 @@ void PhysicsWorld::OnPhysics(float dt) {
     s.world.updateSingleAabb(b->body.get());
     if (p == b->pose.position && q == b->pose.rotation) continue;
     b->self->GetTransform().SetPositionAndRotation(p, q);
-    b->pose = physics::ReadPose(b->self->GetTransform());
+    physics::ReadPose(b->self->GetTransform(), b->pose, b->poseAt);
   }
   Sync(false);
   UpdateTriggers();
@@ -938,8 +945,33 @@ void PhysicsWorld::OnPhysics(float dt) {
 void PhysicsWorld::UpdateTriggers() {
   State& s = *s_;
   s.found.clear();
+  // A trigger of its own (not carried by a body) pairs only with bodies, controllers and the
+  // triggers bodies carry: where its bounds meet none of theirs as the broadphase holds them,
+  // its contact test would find nothing and is skipped.
+  s.moverBounds.clear();
+  auto addBounds = [&](const btCollisionObject& o) {
+    if (auto* proxy = static_cast<const btDbvtProxy*>(o.getBroadphaseHandle()); proxy && proxy->leaf)
+      s.moverBounds.push_back(proxy->leaf->volume);
+  };
+  for (RigidBody::Impl* b : s.bodies)
+    if (b->body && b->body->isInWorld()) addBounds(*b->body);
+  for (Collider::Impl* ci : s.colliders)
+    if (ci->object && ci->HasBodyOrController() && (ci->mode == Mode::Sensor || ci->mode == Mode::Trigger))
+      addBounds(*ci->object);
   for (Collider::Impl* ci : s.colliders) {
     if (ci->mode != Mode::Trigger) continue;
+    if (!ci->HasBodyOrController()) {
+      btVector3 lo, hi;
+      ci->object->getCollisionShape()->getAabb(ci->object->getWorldTransform(), lo, hi);
+      const btDbvtVolume bounds = btDbvtVolume::FromMM(lo, hi);
+      bool meets = false;
+      for (const btDbvtVolume& m : s.moverBounds)
+        if (Intersect(bounds, m)) {
+          meets = true;
+          break;
+        }
+      if (!meets) continue;
+    }
     TriggerContacts cb(ci, s.found);
     s.world.contactTest(ci->object.get(), cb);
   }

@@ -11,7 +11,9 @@
 //      hand OnTriggerEnter / OnTriggerLeave to every component of both objects.
 // Queries (ray casts, controller moves) first resync the colliders of objects that moved since
 // the last query or step; when no transform changed (Transform::ChangeCounter) that costs one
-// comparison.
+// comparison, and otherwise only colliders whose object or a parent changed since their pose
+// was read (Transform::ChangedSince) read it again. Triggers not carried by a body are tested
+// for contacts only where their bounds meet a body's or a controller's.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -226,6 +227,51 @@ TEST_F(PhysicsTest, RaycastFollowsMovesAndIgnoresTriggers) {
   EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100));
   col->SetEnabled(true);
   EXPECT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100));
+}
+
+TEST_F(PhysicsTest, RaycastFollowsMovesOfParentsAndReparenting) {
+  // A collider two levels down moves with whatever moves above it, and only then; each case
+  // moves part of the tree between two rays, with no frame in between.
+  struct Case {
+    const char* what;
+    std::function<void(GameObject* root, GameObject* mid, GameObject* spare)> change;
+    float distance;  // along +Z from the origin; < 0: no hit
+  };
+  const std::vector<Case> cases = {
+      {"nothing moved", [](auto*, auto*, auto*) {}, 4.5f},
+      {"root moved", [](auto* r, auto*, auto*) { r->GetTransform().SetPosition({0, 0, 7}); }, 11.5f},
+      {"mid moved", [](auto*, auto* m, auto*) { m->GetTransform().SetLocalPosition({0, 0, -2}); }, 2.5f},
+      {"root turned", [](auto* r, auto*, auto*) { r->GetTransform().SetRotation(math::Euler(0, 90, 0)); }, -1},
+      {"root scaled", [](auto* r, auto*, auto*) { r->GetTransform().SetLocalScale(Vec3(2)); }, 9.f},
+      {"mid moved under a moved object",
+       [](auto*, auto* m, auto* s) {
+         s->GetTransform().SetPosition({0, 0, 3});
+         m->GetTransform().SetParent(&s->GetTransform(), false);
+       },
+       7.5f},
+      {"spare moved", [](auto*, auto*, auto* s) { s->GetTransform().SetPosition({0, 0, 2}); }, 4.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::World w;
+    GameObject* root = CreateObject("root");
+    GameObject* mid = CreateObject("mid", &root->GetTransform());
+    GameObject* leaf = CreateObject("leaf", &mid->GetTransform());
+    GameObject* spare = CreateObject("spare");
+    spare->GetTransform().SetPosition({30, 0, 0});
+    leaf->GetTransform().SetLocalPosition({0, 0, 5});
+    leaf->AddComponent<BoxCollider>();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100));
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+    c.change(root, mid, spare);
+    const bool hitNow = Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100);
+    ASSERT_EQ(hitNow, c.distance >= 0);
+    if (hitNow) EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+    // The physics step agrees with the ray.
+    w.RunFrame(kStep);
+    EXPECT_EQ(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100), c.distance >= 0);
+  }
 }
 
 TEST_F(PhysicsTest, RaycastNamesTheChildColliderOfABody) {

@@ -142,6 +142,114 @@ TEST(Lifecycle, BuildDefersCreationUntilEveryComponentExists) {
   EXPECT_EQ(log.Count("t.create"), 1);
 }
 
+TEST(Lifecycle, HandlersInheritedFromABaseClassRun) {
+  // The update loops visit only components whose class has the handler: one that gets it
+  // from its base class has it too.
+  Log log;
+  engine::World w;
+  struct Quiet : Probe {
+    using Probe::Probe;
+  };
+  struct Idle : Component {};
+  CreateObject("q")->AddComponent<Quiet>(&log, "q");
+  CreateObject("i")->AddComponent<Idle>();
+  w.RunFrame(kStep);
+  w.RunFrame(kStep);
+  EXPECT_EQ(log.Count("q.update"), 2);
+  EXPECT_EQ(log.Count("q.after"), 2);
+}
+
+TEST(Lifecycle, ComponentsThatWaitedStartInCreationOrderBeforeTheirFirstUpdate) {
+  Log log;
+  engine::World w;
+  GameObject* holder = CreateObject("holder");
+  auto* a = CreateObject("a")->AddComponent<Probe>(&log, "a");
+  auto* b = CreateObject("b", &holder->GetTransform())->AddComponent<Probe>(&log, "b");
+  auto* c = CreateObject("c")->AddComponent<Probe>(&log, "c");
+  a->SetEnabled(false);
+  holder->SetActive(false);
+  w.RunFrame(kStep);  // only c starts; a and b wait over several frames
+  w.RunFrame(kStep);
+  w.RunFrame(kStep);
+  EXPECT_EQ(log.Count("a.start") + log.Count("b.start"), 0);
+  EXPECT_EQ(log.Count("c.start"), 1);
+  // Woken in the opposite order of their creation, with a new component after them.
+  holder->SetActive(true);
+  a->SetEnabled(true);
+  CreateObject("d")->AddComponent<Probe>(&log, "d");
+  log.lines.clear();
+  w.RunFrame(kStep);
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"a.start", "b.start", "d.start", "a.update",
+                                                 "b.update", "c.update", "d.update", "a.after",
+                                                 "b.after", "c.after", "d.after"}));
+  // Sent back to sleep and woken again, nothing starts twice.
+  a->SetEnabled(false);
+  w.RunFrame(kStep);
+  a->SetEnabled(true);
+  b->SetEnabled(false);
+  log.lines.clear();
+  w.RunFrame(kStep);
+  EXPECT_EQ(log.Count("a.start") + log.Count("b.start"), 0);
+  EXPECT_EQ(log.Count("a.update"), 1);
+  EXPECT_EQ(log.Count("b.update"), 0);
+  (void)c;
+}
+
+TEST(Lifecycle, ActiveInHierarchyFollowsEveryParent) {
+  // Each case changes the tree of root > mid > leaf (plus a spare root `other`) and says
+  // whether the leaf's component is active and updates afterwards.
+  struct Case {
+    const char* what;
+    std::function<void(GameObject* root, GameObject* mid, GameObject* leaf, GameObject* other)> change;
+    bool active;
+  };
+  const std::vector<Case> cases = {
+      {"root deactivated", [](auto* r, auto*, auto*, auto*) { r->SetActive(false); }, false},
+      {"root off and on", [](auto* r, auto*, auto*, auto*) { r->SetActive(false); r->SetActive(true); }, true},
+      {"mid off under an inactive root, root on",
+       [](auto* r, auto* m, auto*, auto*) { r->SetActive(false); m->SetActive(false); r->SetActive(true); },
+       false},
+      {"moved under an inactive root",
+       [](auto*, auto*, auto* l, auto* o) { o->SetActive(false); l->GetTransform().SetParent(&o->GetTransform()); },
+       false},
+      {"moved out of an inactive tree",
+       [](auto* r, auto*, auto* l, auto*) { r->SetActive(false); l->GetTransform().SetParent(nullptr); }, true},
+      {"its branch moved under an inactive root",
+       [](auto*, auto* m, auto*, auto* o) { o->SetActive(false); m->GetTransform().SetParent(&o->GetTransform()); },
+       false},
+      {"a new child made under it, then mid off",
+       [](auto*, auto* m, auto* l, auto*) { CreateObject("x", &l->GetTransform()); m->SetActive(false); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Log log;
+    engine::World w;
+    GameObject* root = CreateObject("root");
+    GameObject* mid = CreateObject("mid", &root->GetTransform());
+    GameObject* leaf = CreateObject("leaf", &mid->GetTransform());
+    GameObject* other = CreateObject("other");
+    auto* p = leaf->AddComponent<Probe>(&log, "p");
+    w.RunFrame(kStep);
+    c.change(root, mid, leaf, other);
+    EXPECT_EQ(leaf->ActiveInHierarchy(), c.active);
+    EXPECT_EQ(p->ActiveAndEnabled(), c.active);
+    if (leaf->GetTransform().ChildCount() > 0)
+      EXPECT_EQ(leaf->GetTransform().Child(0)->Object().ActiveInHierarchy(), c.active);
+    log.lines.clear();
+    w.RunFrame(kStep);
+    EXPECT_EQ(log.Count("p.update"), c.active ? 1 : 0);
+  }
+  // An object made under an inactive parent is inactive in the hierarchy from the start.
+  engine::World w;
+  GameObject* off = CreateObject("off");
+  off->SetActive(false);
+  GameObject* kid = CreateObject("kid", &off->GetTransform());
+  EXPECT_TRUE(kid->ActiveSelf());
+  EXPECT_FALSE(kid->ActiveInHierarchy());
+  off->SetActive(true);
+  EXPECT_TRUE(kid->ActiveInHierarchy());
+}
+
 TEST(Destruction, DeferredToEndOfFrameWithHandlers) {
   Log log;  // outlives the world, whose teardown still logs
   engine::World w;
