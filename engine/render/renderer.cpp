@@ -1,6 +1,8 @@
 #include "engine/render/renderer.h"
 
 #include <chrono>
+#include <cmath>
+#include <algorithm>
 #include <cstddef>
 #include <ostream>
 
@@ -103,27 +105,23 @@ void main() {
 }
 )";
 
+// A leaf quad from its centre and its two edges (rotation and size already applied).
 const char* kLeafVs = R"(
 layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec3 iPos;
 layout(location = 2) in vec4 iColor;
-layout(location = 3) in vec3 iRot;
-layout(location = 4) in float iSize;
+layout(location = 3) in vec3 iEdgeX;
+layout(location = 4) in vec3 iEdgeZ;
 uniform mat4 uViewProj;
 out vec2 vUv;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec3 vColor;
-mat3 RotX(float a) { float c = cos(a), s = sin(a); return mat3(1, 0, 0, 0, c, s, 0, -s, c); }
-mat3 RotY(float a) { float c = cos(a), s = sin(a); return mat3(c, 0, -s, 0, 1, 0, s, 0, c); }
-mat3 RotZ(float a) { float c = cos(a), s = sin(a); return mat3(c, s, 0, -s, c, 0, 0, 0, 1); }
 void main() {
-  vec3 r = radians(iRot);
-  mat3 R = RotY(r.y) * RotX(r.x) * RotZ(r.z);
-  vec3 w = iPos + R * (vec3(aCorner.x, 0.0, aCorner.y) * iSize) + vec3(0.0, 0.012, 0.0);
+  vec3 w = iPos + iEdgeX * aCorner.x + iEdgeZ * aCorner.y + vec3(0.0, 0.012, 0.0);
   vUv = vec2(aCorner.x + 0.5, 0.5 - aCorner.y);
   vWorld = w;
-  vNormal = R * vec3(0.0, 1.0, 0.0);
+  vNormal = cross(iEdgeZ, iEdgeX);
   vColor = iColor.rgb;
   gl_Position = uViewProj * vec4(w, 1.0);
 }
@@ -275,6 +273,67 @@ struct ShapeInstance {
   Vec4 color;
 };
 
+// One leaf as drawn: its centre, the edges of its quad in world space (the particle's rotation
+// applied to its size along the quad's X and Z axes) and its colour.
+struct LeafInstance {
+  Vec3 position;
+  Vec3 edgeX;
+  Vec3 edgeZ;
+  Color32 color;
+};
+static_assert(sizeof(LeafInstance) == 40, "leaf instances are packed for the vertex stream");
+
+// What the renderer keeps of a leaf system between frames: the edges of each leaf with the
+// rotation and size they were made from, so that a leaf that has not turned is not turned
+// again (a resting leaf's rotation is computed once).
+struct LeafEdges {
+  Vec3 rotation;
+  float size;
+  Vec3 edgeX, edgeZ;
+};
+struct LeafCache {
+  const ParticleSystem* system = nullptr;
+  std::shared_ptr<Liveness> life;
+  std::vector<LeafEdges> edges;  // by particle index
+  bool seen = false;             // drawn this frame
+};
+
+// The edges of a leaf quad of edge length `size` turned by Euler degrees `r` (Y, then X, then
+// Z, as math.h orders them).
+void MakeLeafEdges(LeafEdges& e, Vec3 r, float size) {
+  constexpr float kRad = math::kPi / 180.f;
+  const float sx = std::sin(r.x * kRad), cx = std::cos(r.x * kRad);
+  const float sy = std::sin(r.y * kRad), cy = std::cos(r.y * kRad);
+  const float sz = std::sin(r.z * kRad), cz = std::cos(r.z * kRad);
+  e.rotation = r;
+  e.size = size;
+  e.edgeX = Vec3(cy * cz + sy * sx * sz, cx * sz, cy * sx * sz - sy * cz) * size;
+  e.edgeZ = Vec3(sy * cx, -sx, cy * cx) * size;
+}
+
+// A view volume as six planes (inside: dot(plane.xyz, p) + plane.w >= 0), from a
+// view-projection matrix with depth from -1 to 1.
+struct Frustum {
+  Vec4 planes[6];
+  explicit Frustum(const Mat4& m) {
+    const Vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]);
+    const Vec4 r1(m[0][1], m[1][1], m[2][1], m[3][1]);
+    const Vec4 r2(m[0][2], m[1][2], m[2][2], m[3][2]);
+    const Vec4 r3(m[0][3], m[1][3], m[2][3], m[3][3]);
+    const Vec4 raw[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+    for (int i = 0; i < 6; ++i) {
+      const float len = glm::length(Vec3(raw[i]));
+      planes[i] = len > 0 ? raw[i] / len : Vec4(0, 0, 0, 1);
+    }
+  }
+  // Whether a sphere can reach into the volume.
+  bool Sees(Vec3 c, float radius) const {
+    for (const Vec4& p : planes)
+      if (p.x * c.x + p.y * c.y + p.z * c.z + p.w < -radius) return false;
+    return true;
+  }
+};
+
 struct WorldTextVertex {
   Vec3 pos;
   Vec2 uv;
@@ -295,6 +354,36 @@ struct StreamBuffer {
 };
 
 constexpr int kShapeKinds = 6;
+
+// The leaf is alpha tested (texels with alpha below one half are cut). Returns the quad size
+// in pixels below which every mipmap level the sampler can blend holds nothing but cut
+// texels, with one level of margin (0 when even the smallest level keeps some).
+float InvisibleBelowPixels(const std::vector<std::uint8_t>& rgba, int size) {
+  constexpr int kCut = 120;  // a little under one half: rounding of the mipmap filter
+  std::vector<int> alpha(static_cast<size_t>(size) * static_cast<size_t>(size));
+  for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = rgba[i * 4 + 3];
+  std::vector<int> maxAlpha;  // by level
+  for (int n = size;; n /= 2) {
+    maxAlpha.push_back(*std::max_element(alpha.begin(), alpha.end()));
+    if (n == 1) break;
+    const int h = n / 2;
+    std::vector<int> next(static_cast<size_t>(h) * static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < h; ++x) {
+        auto at = [&](int xx, int yy) { return alpha[static_cast<size_t>(yy) * static_cast<size_t>(n) + static_cast<size_t>(xx)]; };
+        next[static_cast<size_t>(y) * static_cast<size_t>(h) + static_cast<size_t>(x)] =
+            (at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1) + 2) / 4;
+      }
+    alpha.swap(next);
+  }
+  // The first level from which every smaller one is cut entirely.
+  int first = static_cast<int>(maxAlpha.size());
+  while (first > 0 && maxAlpha[static_cast<size_t>(first - 1)] < kCut) --first;
+  if (first >= static_cast<int>(maxAlpha.size())) return 0;
+  // A quad of p pixels samples level log2(size / p): at p = size / 2^(first + 1) and below,
+  // the levels it blends are `first` and smaller, with one level to spare.
+  return static_cast<float>(size) / static_cast<float>(1 << (first + 1));
+}
 
 GLuint MakeTexture(int w, int h, GLenum internal, GLenum format, const void* pixels, bool mipmaps) {
   GLuint t = 0;
@@ -323,6 +412,9 @@ struct Renderer::Impl {
   } meshes[kShapeKinds];
   GLuint leafVao = 0, leafCorners = 0;
   StreamBuffer leafInstances;
+  // Leaves whose quad spans fewer pixels than this are left out: at that size every texel the
+  // leaf texture's mipmaps give them is below the alpha cut, so they would draw nothing.
+  float leafMinPixels = 0;
   GLuint textVao = 0;
   StreamBuffer textVertices;
   GLuint skyVao = 0;
@@ -341,6 +433,8 @@ struct Renderer::Impl {
   std::vector<GlyphQuad> glyphs;
   TextLayout layout;
   UiBatch uiBatch;
+  std::vector<LeafCache> leafCaches;  // one per leaf system drawn lately
+  std::vector<LeafInstance> leafDraw;  // the leaves of this frame, system by system
 
   ~Impl() {
     if (!gl::Loaded()) return;
@@ -432,10 +526,17 @@ std::unique_ptr<Renderer> Renderer::Create(const RendererSettings& settings, std
   gl::EnableVertexAttribArray(0);
   gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
   gl::GenBuffers(1, &m.leafInstances.id);
-  m.leafInstances.Upload(GL_ARRAY_BUFFER, nullptr, sizeof(Particle) * 1024);
+  m.leafInstances.Upload(GL_ARRAY_BUFFER, nullptr, sizeof(LeafInstance) * 1024);
   for (GLuint a = 1; a <= 4; ++a) {
     gl::EnableVertexAttribArray(a);
     gl::VertexAttribDivisor(a, 1);
+  }
+  {
+    const GLsizei s = sizeof(LeafInstance);
+    gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(offsetof(LeafInstance, position)));
+    gl::VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, s, reinterpret_cast<void*>(offsetof(LeafInstance, color)));
+    gl::VertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(offsetof(LeafInstance, edgeX)));
+    gl::VertexAttribPointer(4, 3, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(offsetof(LeafInstance, edgeZ)));
   }
 
   // World text, sky, interface.
@@ -484,6 +585,7 @@ std::unique_ptr<Renderer> Renderer::Create(const RendererSettings& settings, std
   std::vector<std::uint8_t> leaf;
   DrawLeafTexture(leaf, 128);
   m.leafTex = MakeTexture(128, 128, GL_RGBA8, GL_RGBA, leaf.data(), true);
+  m.leafMinPixels = InvisibleBelowPixels(leaf, 128);
   r->painter_ = std::make_unique<WidgetPainter>(*r->font_, *r->sprites_);
 
   if (GLenum e = gl::GetError(); e != GL_NO_ERROR) {
@@ -606,10 +708,51 @@ void Renderer::Render(engine::World& world, int width, int height, const UiDrawO
     gl::CullFace(GL_BACK);
   }
 
-  // Leaves: one instanced draw per particle system, reading the particle records as they are.
-  size_t totalLeaves = 0;
-  for (ParticleSystem* p : m.particleList) totalLeaves += p->Live().size();
-  if (totalLeaves) {
+  // Leaves: those that can show, system by system, in one instanced draw. A leaf is left out
+  // when it lies outside the view, or when it is so far that its quad spans fewer pixels than
+  // the leaf texture needs to leave a single texel uncut.
+  m.leafDraw.clear();
+  for (LeafCache& c : m.leafCaches) c.seen = false;
+  {
+    const Frustum frustum(viewProj);
+    // Pixels per world unit at view depth 1 (wide angles stretch a little more: 1.6 covers
+    // the corners of a 150 degree view), and the view axis for depths.
+    const float pixelsAtOne = ProjectionMatrix(fov, aspect, 1, 2)[1][1] * 0.5f * static_cast<float>(height) * 1.6f;
+    const Vec3 axis = math::Normalized(camRot * math::kForward);
+    const float minPixels = cullLeaves_ ? m.leafMinPixels : 0.f;
+    const bool cull = cullLeaves_;
+    for (ParticleSystem* p : m.particleList) {
+      const auto& live = p->Live();
+      stats_.leaves += static_cast<int>(live.size());
+      if (live.empty()) continue;
+      LeafCache* cache = nullptr;
+      for (LeafCache& c : m.leafCaches)
+        if (c.system == p && c.life && c.life->alive) cache = &c;
+      if (!cache) {
+        m.leafCaches.push_back(LeafCache{p, p->Life(), {}, false});
+        cache = &m.leafCaches.back();
+      }
+      cache->seen = true;
+      if (cache->edges.size() < live.size()) cache->edges.resize(live.size(), LeafEdges{Vec3(NAN), NAN, Vec3(0), Vec3(0)});
+      const size_t before = m.leafDraw.size();
+      for (size_t i = 0; i < live.size(); ++i) {
+        const Particle& q = live[i];
+        const float size = std::fabs(q.startSize);
+        const float radius = size * 0.7072f + 0.012f;  // half the diagonal, and the lift
+        if (cull && !frustum.Sees(q.position, radius)) continue;
+        const float depth = glm::dot(q.position - camPos, axis) - radius;
+        if (depth > 0 && size * pixelsAtOne < minPixels * depth) continue;
+        if (size == 0) continue;
+        LeafEdges& e = cache->edges[i];
+        if (e.rotation != q.rotation3D || e.size != q.startSize) MakeLeafEdges(e, q.rotation3D, q.startSize);
+        m.leafDraw.push_back(LeafInstance{q.position, e.edgeX, e.edgeZ, q.startColor});
+      }
+      if (m.leafDraw.size() > before) ++stats_.leafSystems;
+    }
+    // Systems gone or inactive this frame let go of what was kept for them.
+    std::erase_if(m.leafCaches, [](const LeafCache& c) { return !c.seen; });
+  }
+  if (!m.leafDraw.empty()) {
     m.leaf.Use();
     gl::UniformMatrix4fv(m.leaf.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
     m.SetLighting(m.leaf, *env, camPos);
@@ -618,29 +761,10 @@ void Renderer::Render(engine::World& world, int width, int height, const UiDrawO
     gl::Uniform1i(m.leaf.Uniform("uLeaf"), 0);
     gl::Disable(GL_CULL_FACE);
     gl::BindVertexArray(m.leafVao);
-    // One upload of every system's records, then a draw per system at its offset.
-    const size_t bytes = totalLeaves * sizeof(Particle);
-    gl::BindBuffer(GL_ARRAY_BUFFER, m.leafInstances.id);
-    if (bytes > m.leafInstances.capacity) m.leafInstances.capacity = bytes + bytes / 2;
-    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.leafInstances.capacity), nullptr, GL_STREAM_DRAW);
-    size_t offset = 0;
-    for (ParticleSystem* p : m.particleList) {
-      const auto& live = p->Live();
-      if (live.empty()) continue;
-      const size_t n = live.size() * sizeof(Particle);
-      gl::BufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(n), live.data());
-      const GLsizei s = sizeof(Particle);
-      auto at = [&](size_t field) { return reinterpret_cast<void*>(offset + field); };
-      gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, s, at(offsetof(Particle, position)));
-      gl::VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, s, at(offsetof(Particle, startColor)));
-      gl::VertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, s, at(offsetof(Particle, rotation3D)));
-      gl::VertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, s, at(offsetof(Particle, startSize)));
-      gl::DrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(live.size()));
-      ++stats_.drawCalls;
-      ++stats_.leafSystems;
-      offset += n;
-    }
-    stats_.leaves = static_cast<int>(totalLeaves);
+    m.leafInstances.Upload(GL_ARRAY_BUFFER, m.leafDraw.data(), m.leafDraw.size() * sizeof(LeafInstance));
+    gl::DrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(m.leafDraw.size()));
+    ++stats_.drawCalls;
+    stats_.leavesDrawn = static_cast<int>(m.leafDraw.size());
     gl::Enable(GL_CULL_FACE);
   }
 

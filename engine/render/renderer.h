@@ -4,8 +4,10 @@
 // Each frame draws, in order: every ShapeRenderer as a lit low-poly mesh (sun and ambient of
 // the scene's Environment, soft distance fog), instanced by shape kind; the Outline rims
 // (the meshes of the outlined object and its children, inflated and drawn from the back in the
-// outline colour); every ParticleSystem as alpha-tested maple-leaf quads, one instanced draw
-// per system taking position, rotation, colour and size straight from the particle records;
+// outline colour); the leaves of every ParticleSystem as alpha-tested maple-leaf quads in one
+// instanced draw, leaving out those outside the view and those too far to keep a texel after
+// the alpha cut (each leaf's turned edges are kept between frames and made again only when
+// its rotation or size changes);
 // WorldTexts; the sky gradient behind everything; and last the widget trees (ui_draw.h) in one
 // draw. GPU buffers grow to the largest frame seen and are reused: nothing is allocated per
 // frame once the scene has been seen.
@@ -36,7 +38,10 @@ struct RendererSettings {
 };
 
 struct RenderStats {
-  int shapes = 0, outlined = 0, leafSystems = 0, leaves = 0, worldTexts = 0, drawCalls = 0;
+  int shapes = 0, outlined = 0, worldTexts = 0, drawCalls = 0;
+  int leaves = 0;       // in the active leaf systems
+  int leavesDrawn = 0;  // of those, the ones that can show (in view, big enough for a pixel)
+  int leafSystems = 0;  // systems with leaves drawn
   UiDrawStats ui;
   double cpuMs = 0;  // time spent building and issuing the frame
 };
@@ -61,6 +66,10 @@ class Renderer {
   // The pixels of the last frame (call before the buffers are swapped), rows top to bottom.
   bool ReadPixels(int width, int height, ImageRgba& out);
 
+  // Leaves outside the view or too far to show are left out (on by default). Off, every leaf
+  // is drawn: for checks that leaving them out changes no pixel.
+  void SetLeafCulling(bool on) { cullLeaves_ = on; }
+
   const RenderStats& Stats() const { return stats_; }
   const ViewInfo& View() const { return view_; }
   const FontAtlas& Font() const { return *font_; }
@@ -76,6 +85,7 @@ class Renderer {
   std::unique_ptr<WidgetPainter> painter_;
   RenderStats stats_;
   ViewInfo view_;
+  bool cullLeaves_ = true;
 };
 
 // The view and projection of a camera pose in the game's left-handed frame.

@@ -11,6 +11,7 @@
 #include <new>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "engine/core/world.h"
 #include "engine/render/font.h"
@@ -500,6 +501,72 @@ TEST_P(OffscreenRenderContexts, TheYardShowsGroundLeavesOutlineTextAndHud) {
             300);
   // The crosshair in the middle, in its colour.
   EXPECT_GT(Count(img, 630, 350, 650, 370, [](Rgb c) { return c.g > 0.8f && c.r < 0.3f && c.b < 0.3f; }), 20);
+}
+
+TEST_F(OffscreenRender, LeavesThatCannotShowAreLeftOutAndNoPixelChanges) {
+  testscene::Yard yard = testscene::BuildYard();  // 2000 leaves ahead, some beyond the sides
+  // Systems behind the camera, far off the left side, and far down the view with leaves of
+  // 5 cm (under a pixel at 200 m).
+  struct Extra {
+    const char* name;
+    Vec3 at;
+    float size;
+  };
+  for (const Extra& e : {Extra{"Behind", {0, 0.01f, -12}, 0.3f}, Extra{"Left", {-60, 0.01f, 5}, 0.3f},
+                         Extra{"Far", {0, 0.01f, 200}, 0.05f}}) {
+    GameObject* o = CreateObject(e.name);
+    o->GetTransform().SetPosition(e.at);
+    auto* ps = o->AddComponent<ParticleSystem>();
+    ps->maxParticles = ps->emitOnPlay = 500;
+    ps->shape.boxSize = Vec3(6, 0, 6);
+    ps->shape.minSize = ps->shape.maxSize = e.size;
+    ps->shape.minRotation = Vec3(-30, 0, -30);
+    ps->shape.maxRotation = Vec3(30, 360, 30);
+  }
+  Frames(2);
+  const render::ImageRgba culled = Shot("leaves_culled");
+  const render::RenderStats st = frontend_->LastRender();
+  EXPECT_EQ(st.leaves, 3500);
+  EXPECT_EQ(st.leafSystems, 1) << "only the yard's field shows";
+  EXPECT_GT(st.leavesDrawn, 1000);
+  EXPECT_LT(st.leavesDrawn, 2000) << "the field's corners lie outside the view";
+
+  frontend_->GetRenderer().SetLeafCulling(false);
+  const render::ImageRgba all = Shot("leaves_all");
+  EXPECT_EQ(frontend_->LastRender().leavesDrawn, 3500);
+  ASSERT_EQ(all.pixels.size(), culled.pixels.size());
+  size_t differ = 0;
+  for (size_t i = 0; i < all.pixels.size(); ++i) differ += all.pixels[i] != culled.pixels[i];
+  EXPECT_EQ(differ, 0u) << "leaving out leaves that cannot show changes no pixel";
+}
+
+TEST_F(OffscreenRender, LeavesThatTurnGrowOrGoAreDrawnAsTheyAreNow) {
+  // The renderer keeps each leaf's turned quad between frames: a change of the leaves must
+  // show, and putting them back must give the first picture again.
+  testscene::Yard yard = testscene::BuildYard(400);
+  Frames(2);
+  const render::ImageRgba first = Shot("leaves_first");
+  std::vector<Particle> kept(400);
+  const int n = yard.leaves->GetParticles(kept);
+  ASSERT_EQ(n, 400);
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<Particle>&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"turned", [](std::vector<Particle>& p) { for (Particle& q : p) q.rotation3D += Vec3(25, 40, 0); }},
+      {"grown", [](std::vector<Particle>& p) { for (Particle& q : p) q.startSize *= 1.5f; }},
+      {"the first half gone", [](std::vector<Particle>& p) { p.erase(p.begin(), p.begin() + 200); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Particle> changed = kept;
+    c.change(changed);
+    yard.leaves->SetParticles(changed, static_cast<int>(changed.size()));
+    EXPECT_NE(Shot("leaves_changed").pixels, first.pixels);
+    yard.leaves->SetParticles(kept, n);
+    EXPECT_EQ(Shot("leaves_back").pixels, first.pixels);
+  }
 }
 
 TEST_F(OffscreenRender, PanelsCoverTheWorldAndClipTheirLists) {
