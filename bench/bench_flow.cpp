@@ -206,6 +206,7 @@ void BM_SaveTextWrite(benchmark::State& state) {
     base += floor.Seconds();
   }
   Ratio(state, ours, base);
+  if (state.range(0) == 100000) state.counters["goal"] = 3;
 }
 BENCHMARK(BM_SaveTextWrite)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -224,6 +225,7 @@ void BM_SaveTextRead(benchmark::State& state) {
     base += floor.Seconds();
   }
   Ratio(state, ours, base);
+  if (state.range(0) == 100000) state.counters["goal"] = 3;
 }
 BENCHMARK(BM_SaveTextRead)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

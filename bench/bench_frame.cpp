@@ -125,6 +125,7 @@ void BM_HeadlessFrameLevel3(benchmark::State& state) {
   state.counters["frame_us"] = k ? frame / static_cast<double>(k) * 1e6 : 0;
   state.counters["passes_us"] = k ? passes / static_cast<double>(k) * 1e6 : 0;
   state.counters["ratio"] = passes > 0 ? frame / passes : 0;
+  state.counters["goal"] = 1.3;
   state.counters["leaves"] = leaves;
 }
 BENCHMARK(BM_HeadlessFrameLevel3)->Unit(benchmark::kMicrosecond)->MinTime(2.0);

@@ -175,6 +175,7 @@ void BM_RenderLeaves(benchmark::State& state) {
   state.counters["with_ms"] = with / n * 1e3;
   state.counters["without_ms"] = without / n * 1e3;
   state.counters["ratio"] = without > 0 ? with / without : 0;
+  state.counters["goal"] = leaves == 12600 ? 1.5 : 2.0;
   state.counters["leaves"] = stats.leaves;
   state.counters["drawn"] = stats.leavesDrawn;
   state.counters["draws"] = stats.drawCalls;
