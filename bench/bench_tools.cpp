@@ -45,22 +45,14 @@ void BM_HandPickUp(benchmark::State& state) {
   hand->SetUpLeafVacuum(yard.systems);
   // Each pick-up marks 5 leaves near the aimed point (the origin); putting back the leaves
   // around it keeps every iteration alike without touching the rest of the yard.
-  struct Kept {
-    ParticleSystem* ps;
-    int index;
-    Particle record;
-  };
-  std::vector<Kept> near;
-  for (ParticleSystem* ps : yard.systems)
-    for (int i = 0; i < ps->ParticleCount(); ++i)
-      if (math::SqrMagnitude(ps->Live()[static_cast<size_t>(i)].position) < 3.f * 3.f)
-        near.push_back({ps, i, ps->Live()[static_cast<size_t>(i)]});
+  const bench::KeptLeaves near(yard.systems,
+                               [](const Vec3& at) { return math::SqrMagnitude(at) < 3.f * 3.f; });
   bench::MemcpyBaseline baseline(yard.all);
   int taken = 0;
   bench::MeasureAgainstMemcpy(
       state, baseline, 1.3,
       [&] {
-        for (const Kept& k : near) k.ps->SetParticle(k.index, k.record);
+        near.PutBack();
         bag->currentLeaves = 0;
       },
       [&] { taken = hand->TrySuckClosestLeaves(); });

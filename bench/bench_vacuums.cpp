@@ -31,24 +31,16 @@ void BM_StationaryVacuum(benchmark::State& state) {
     vacuums.push_back(v);
   }
   // The leaves within reach of any vacuum, to put back after each frame of suction.
-  struct Kept {
-    ParticleSystem* ps;
-    int index;
-    Particle record;
-  };
-  std::vector<Kept> near;
-  for (ParticleSystem* ps : yard.systems)
-    for (int i = 0; i < ps->ParticleCount(); ++i)
-      for (const Vec3& at : spots)
-        if (math::SqrMagnitude(ps->Live()[static_cast<size_t>(i)].position - at) < 6.f * 6.f) {
-          near.push_back({ps, i, ps->Live()[static_cast<size_t>(i)]});
-          break;
-        }
+  const bench::KeptLeaves near(yard.systems, [&](const Vec3& p) {
+    for (const Vec3& at : spots)
+      if (math::SqrMagnitude(p - at) < 6.f * 6.f) return true;
+    return false;
+  });
   bench::MemcpyBaseline baseline(yard.all);
   size_t turn = 0;
   int eaten = 0;
   bench::MeasureAgainstMemcpy(
-      state, baseline, 1.3, [&] { for (const Kept& k : near) k.ps->SetParticle(k.index, k.record); },
+      state, baseline, 1.3, [&] { near.PutBack(); },
       [&] { eaten += vacuums[turn++ % vacuums.size()]->Suck(1 / 30.f); });
   state.counters["in_reach"] = static_cast<double>(near.size()) / 3;
   benchmark::DoNotOptimize(eaten);

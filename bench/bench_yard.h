@@ -17,6 +17,32 @@ namespace ms::bench {
 inline constexpr int kLevel3Leaves = 12600;
 inline constexpr int kLevel3Systems = 16;
 
+// The leaf records a pass may change, kept to be put back after each iteration so that every
+// iteration meets the same yard. `near(position)` picks the leaves to keep.
+class KeptLeaves {
+ public:
+  template <class Near>
+  KeptLeaves(const std::vector<ParticleSystem*>& systems, Near near) {
+    for (ParticleSystem* ps : systems)
+      for (int i = 0; i < ps->ParticleCount(); ++i) {
+        const Particle& p = ps->Live()[static_cast<size_t>(i)];
+        if (near(p.position)) kept_.push_back({ps, i, p});
+      }
+  }
+  void PutBack() const {
+    for (const Kept& k : kept_) k.ps->SetParticle(k.index, k.record);
+  }
+  size_t size() const { return kept_.size(); }
+
+ private:
+  struct Kept {
+    ParticleSystem* ps;
+    int index;
+    Particle record;
+  };
+  std::vector<Kept> kept_;
+};
+
 struct Yard {
   engine::World world;
   std::vector<ParticleSystem*> systems;
