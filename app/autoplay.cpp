@@ -215,9 +215,11 @@ struct Grid {
     if (!open[static_cast<size_t>(a)] || !open[static_cast<size_t>(b)]) return false;
     const float dh = std::fabs(h[static_cast<size_t>(a)] - h[static_cast<size_t>(b)]);
     if (dh <= kStepUp) return true;
-    // A ramp: both cells sloped no steeper than the body climbs, the rise no more than a run.
+    // A steep ramp: both cells on the slope, no steeper than the body climbs, the rise no
+    // more than a run. A flat cell beside a sloped one is a ramp's side, a ledge: only the
+    // step rule above lets the body onto it.
     const bool ramp = up[static_cast<size_t>(a)] >= 0.7f && up[static_cast<size_t>(b)] >= 0.7f &&
-                      (up[static_cast<size_t>(a)] < 0.999f || up[static_cast<size_t>(b)] < 0.999f);
+                      up[static_cast<size_t>(a)] < 0.999f && up[static_cast<size_t>(b)] < 0.999f;
     return ramp && dh <= kCell * 1.2f;
   }
 };

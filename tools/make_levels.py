@@ -324,13 +324,13 @@ def level1():
                visual("Box", [0, 1.1, 0], [0.35, 0.3, 0.5], [0.2, 0.3, 0.6])]))
 
     # Sectors: the start (front lawn), the driveway, the flower beds and the porch.
-    L.sector("FrontLawn", "Front lawn", -6, -11.5, 6, -2, 300, palette="maple",
+    L.sector("FrontLawn", "Front lawn", -6, -11.5, 6, -2, 800, palette="maple",
              rewards=[reward(0.5, "Coins", 25), reward(1.0, "Coins", 50)])
-    L.sector("Driveway", "Driveway", 7.8, -11.5, 12.5, 9, 250, palette="oak",
+    L.sector("Driveway", "Driveway", 7.8, -11.5, 12.5, 9, 600, palette="oak",
              rewards=[reward(0.5, "Coins", 30), reward(1.0, "LeafPriceBonus", 0.5, color=GREEN)])
-    L.sector("FlowerBeds", "Flower beds", -13.5, -11.5, -6.5, 9, 250, palette="birch",
+    L.sector("FlowerBeds", "Flower beds", -13.5, -11.5, -6.5, 9, 700, palette="birch",
              rewards=[reward(0.6, "Coins", 40), reward(1.0, "PlayerSpeed", 0.5, color=BLUE)])
-    L.sector("Porch", "Porch", -6, -1.5, 7.5, 10.5, 300, palette="mixed",
+    L.sector("Porch", "Porch", -6, -1.5, 7.5, 10.5, 800, palette="mixed",
              rewards=[reward(0.5, "Coins", 40), reward(1.0, "Coins", 100)])
 
     # The tutorial's wall closes the front lawn on its three open sides; its counter, a sign on
