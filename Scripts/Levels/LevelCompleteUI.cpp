@@ -52,6 +52,11 @@ void LevelCompleteUI::OnLevelStarted() {
   if (MoneyManager* m = MoneyManager::Instance) _lastBalance = m->currentCoins;
 }
 
+void LevelCompleteUI::RestoreCoinsEarned(float coins) {
+  _coinsEarned = coins > 0 ? coins : 0;
+  if (MoneyManager* m = MoneyManager::Instance) _lastBalance = m->currentCoins;
+}
+
 std::string LevelCompleteUI::FormatDuration(float seconds) {
   const long s = seconds > 0 ? static_cast<long>(std::floor(seconds)) : 0;
   char buf[32];
@@ -74,7 +79,7 @@ void LevelCompleteUI::FillStats() {
       cleaned += std::clamp(base - s->LyingLeafCount(), 0, std::max(base, 0));
     }
   }
-  if (LocalizationParams* t = timeText.Get()) t->SetParameterValue("VALUE", FormatDuration(sm ? sm->_lifeTime : 0));
+  if (LocalizationParams* t = timeText.Get()) t->SetParameterValue("VALUE", FormatDuration(sm ? sm->PlaySeconds() : 0));
   if (LocalizationParams* t = leavesText.Get()) t->SetParameterValue("VALUE", std::to_string(cleaned));
   if (LocalizationParams* t = coinsText.Get()) {
     char buf[32];

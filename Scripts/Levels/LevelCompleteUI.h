@@ -4,7 +4,8 @@
 // during the move to the next level. Every object may be unassigned and is then skipped.
 //
 // The panel celebrates the level: the time it took, the leaves cleaned and the coins earned
-// on it, counted from the level's set-up in this run of the game. On the last level the
+// on it, counted from the level's set-up and kept with the level in the save record, so that a
+// player who quits mid-level or on the panel sees the whole level's figures on coming back. On the last level the
 // next-level buttons say that the yards start over from the first one.
 #include <string>
 
@@ -46,6 +47,9 @@ class LevelCompleteUI : public Component {
   void OnLevelStarted();
 
   float CoinsEarned() const { return _coinsEarned; }
+  // The coins earned on this level in earlier runs (from the save record), after the level's
+  // set-up; what is earned from now on adds to them.
+  void RestoreCoinsEarned(float coins);
   // "m:ss" (or "h:mm:ss" from an hour on) of whole seconds, rounded down.
   static std::string FormatDuration(float seconds);
 

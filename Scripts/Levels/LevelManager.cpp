@@ -9,6 +9,7 @@
 #include "Scripts/Save/SaveManager.h"
 #include "Scripts/Sectors/Sector.h"
 #include "Scripts/Sectors/SectorUIManager.h"
+#include "Scripts/Sectors/SectorsManager.h"
 #include "Scripts/Services/AnalyticsManager.h"
 #include "Scripts/Tools/Bag/BagCarryController.h"
 #include "Scripts/Tools/Bag/BagManager.h"
@@ -89,6 +90,9 @@ void LevelManager::LoadLevel(int levelIndex, bool isFromData) {
         v->IsAtiveVac(record.vacuumsPurchased[i]);
     for (size_t i = 0; i < descriptor->sectors.size() && i < record.sectors.size(); ++i)
       if (Sector* s = descriptor->sectors[i].Get()) s->LoadSectorState(record.sectors[i]);
+    // The celebration goes on counting from what earlier runs played and earned here.
+    if (SectorsManager::Instance) SectorsManager::Instance->RestorePlaySeconds(record.playSeconds);
+    if (LevelCompleteUI::Instance) LevelCompleteUI::Instance->RestoreCoinsEarned(record.coinsEarned);
   }
 
   if (BagManager* bags = BagManager::Instance) {

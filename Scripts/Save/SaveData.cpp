@@ -111,7 +111,13 @@ class Writer {
       Int(l.droppedBags[b].leafCount);
       Raw("}");
     }
-    Raw("]}");
+    Raw("],");
+    Key("playSeconds");
+    Float(l.playSeconds);
+    Raw(",");
+    Key("coinsEarned");
+    Float(l.coinsEarned);
+    Raw("}");
   }
 };
 
@@ -243,7 +249,8 @@ class Reader {
 
   void Level(const Json& j, const std::string& at, LevelSaveData& out) {
     if (!j.is_object()) return Fault(at, "expected an object (the level record)");
-    static const char* const known[] = {"levelIndex", "vacuumsPurchased", "sectors", "droppedBags"};
+    static const char* const known[] = {"levelIndex", "vacuumsPurchased", "sectors", "droppedBags",
+                                        "playSeconds", "coinsEarned"};
     Unknown(j, known, at);
     LevelSaveData l;
     auto li = j.find("levelIndex");
@@ -310,6 +317,8 @@ class Reader {
         }
       }
     }
+    Float(j, "playSeconds", at, l.playSeconds);
+    Float(j, "coinsEarned", at, l.coinsEarned);
     out = std::move(l);
   }
 

@@ -35,6 +35,11 @@ struct LevelSaveData {
   std::vector<bool> vacuumsPurchased;
   std::vector<SectorSaveData> sectors;
   std::vector<DroppedBagSaveData> droppedBags;
+  // What the level-complete panel celebrates, over every run of the game on this level: the
+  // seconds played on it until it was found clean, and the coins earned on it. A record
+  // without them (from before they were kept) starts both at 0.
+  float playSeconds = 0;
+  float coinsEarned = 0;
 };
 
 struct GameSaveData {

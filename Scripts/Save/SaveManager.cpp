@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "Scripts/Levels/LevelCompleteUI.h"
 #include "Scripts/Levels/LevelDescriptor.h"
 #include "Scripts/Levels/LevelManager.h"
 #include "Scripts/Money/MoneyManager.h"
@@ -12,6 +13,7 @@
 #include "Scripts/Save/SaveRules.h"
 #include "Scripts/Sectors/RewardManager.h"
 #include "Scripts/Sectors/Sector.h"
+#include "Scripts/Sectors/SectorsManager.h"
 #include "Scripts/Tools/Bag/BagManager.h"
 #include "Scripts/Tools/Bag/DroppedBag.h"
 #include "Scripts/Tools/StationaryVacuum/StationaryVacuum.h"
@@ -258,6 +260,8 @@ void SaveManager::SaveGame() {
       if (StationaryVacuum* v = level->stationaryVacuums[i].Get()) l.vacuumsPurchased[i] = v->isPurchased;
     for (const Ref<Sector>& s : level->sectors)
       if (Sector* sector = s.Get()) l.sectors.push_back(sector->GetSectorSaveData());
+    l.playSeconds = SectorsManager::Instance ? SectorsManager::Instance->PlaySeconds() : 0;
+    l.coinsEarned = LevelCompleteUI::Instance ? LevelCompleteUI::Instance->CoinsEarned() : 0;
   }
 
   // The faulty stored text stays in the store, untouched, until a full copy of it is on disk.

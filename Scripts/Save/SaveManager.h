@@ -51,6 +51,9 @@ class SaveManager : public Component {
 
   // What the content in play allows a stored record to hold (SaveRules.h).
   static RecordLimits CurrentLimits();
+  // The game in play has been past the first level (its record reached level 2 or beyond):
+  // the player knows the first loop of the game. False without a save manager.
+  static bool PlayedPastFirstLevel() { return Instance && Instance->Data.highestReachedLevel > 1; }
 
   void OnCreate() override;
   void OnStart() override;

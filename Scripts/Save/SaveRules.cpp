@@ -117,6 +117,14 @@ class Checker {
       kept.resize(static_cast<size_t>(limits_.maxDroppedBags));
     }
     l.droppedBags = std::move(kept);
+    if (l.playSeconds < 0) {
+      Fault(at + "playSeconds", "expected a number of seconds of 0 or more");
+      l.playSeconds = 0;
+    }
+    if (l.coinsEarned < 0) {
+      Fault(at + "coinsEarned", "expected a number of 0 or more");
+      l.coinsEarned = 0;
+    }
   }
 
   // A sector record with a fault anywhere becomes an empty one: the whole sector keeps its

@@ -25,6 +25,9 @@ void SectorsManager::SetupSectors(const std::vector<Ref<Sector>>& newSectors, fl
   if (ScrollSectorsController* list = sectorsController.Get()) list->SetSectors(newSectors);
   _isLevelCompleted = false;
   _lifeTime = 0;
+  _playSeconds = 0;
+  _playedBefore = 0;
+  _tested = false;
   CombineAllParticles();
   if (LevelCompleteUI* ui = LevelCompleteUI::Instance) ui->OnLevelStarted();
 }
@@ -38,18 +41,27 @@ void SectorsManager::CombineAllParticles() {
   }
 }
 
+void SectorsManager::RestorePlaySeconds(float seconds) {
+  _playedBefore = seconds > 0 ? seconds : 0;
+  _playSeconds = _playedBefore + _lifeTime;
+}
+
 void SectorsManager::OnUpdate() { UpdateCompletion(Time::DeltaTime()); }
 
 void SectorsManager::UpdateCompletion(float dt) {
   if (_isLevelCompleted || _sectors.empty()) return;
   _lifeTime += dt;
+  _playSeconds += dt;
   if (_lifeTime < kCompletionTestAfter) return;
+  const bool firstTest = !_tested;
+  _tested = true;
   for (const Ref<Sector>& s : _sectors) {
     Sector* sector = s.Get();
     // A sector gone with its level is not a clean one: wait for the next SetupSectors.
     if (!sector || sector->GetCollectionProgress() < kCleanProgress) return;
   }
   _isLevelCompleted = true;
+  if (firstTest && _playedBefore > 0) _playSeconds = _playedBefore;
   if (LevelCompleteUI* ui = LevelCompleteUI::Instance) ui->StartRoutine(ui->ShowPanelDelay());
 }
 

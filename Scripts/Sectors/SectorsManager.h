@@ -32,9 +32,21 @@ class SectorsManager : public Component {
   // The completion test of one frame of dt seconds (the per-frame step).
   void UpdateCompletion(float dt);
 
+  // Seconds played on this level until it was found clean, earlier runs of the game included.
+  float PlaySeconds() const { return _playSeconds; }
+  // The seconds played on this level in earlier runs (from the save record), after SetupSectors.
+  // A level that the first completion test finds clean was finished in those runs: its time
+  // stays theirs, without the test's wait.
+  void RestorePlaySeconds(float seconds);
+
   void OnCreate() override;
   void OnUpdate() override;
   void OnDestroy() override;
+
+ private:
+  float _playSeconds = 0;
+  float _playedBefore = 0;
+  bool _tested = false;  // the completion test has run on this level
 };
 
 }  // namespace ms

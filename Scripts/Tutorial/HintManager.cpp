@@ -3,6 +3,7 @@
 #include "Scripts/Levels/LevelDescriptor.h"
 #include "Scripts/Money/MoneyManager.h"
 #include "Scripts/Player/PlayerController.h"
+#include "Scripts/Save/SaveManager.h"
 #include "Scripts/Tools/Bag/BagManager.h"
 #include "Scripts/Tools/ToolManager.h"
 #include "Scripts/Tools/ToolShopUI.h"
@@ -96,6 +97,10 @@ void HintManager::OnUpdate() {
   // What the player has done so far.
   if (_age >= startDelay) {
     if (leaves > 0 || coins > 0) MarkDone(Hint::Aim);
+    // A game that has been past the first level has done the first loop, whatever its coins
+    // and bag hold now (after going round the yards, or a record brought from elsewhere).
+    if (SaveManager::PlayedPastFirstLevel())
+      for (Hint h : {Hint::Aim, Hint::BagFull, Hint::HoldToEmpty}) MarkDone(h);
     if (full && (atCan || (tools && tools->isHoldingBag))) MarkDone(Hint::BagFull);
     if (tools && tools->isHoldingBag) MarkDone(Hint::BagFull);
     if (_shown == Hint::HoldToEmpty && atCan && leaves == 0) MarkDone(Hint::HoldToEmpty);

@@ -13,6 +13,8 @@
 //   BuyTool      "Tap a locked tool to buy it"   once the rake is affordable and still locked,
 //                                                until the tool shop is opened or a tool bought
 //
+// A game whose record has been past the first level counts the first three as done.
+//
 // The first of these whose moment has come, in the order HoldToEmpty, BagFull, BuyTool, Aim,
 // is shown. Hints wait `startDelay` seconds after the start so that a loaded game is in place.
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include "Scripts/Levels/LevelDescriptor.h"
 #include "Scripts/Money/MoneyManager.h"
 #include "Scripts/Player/PlayerController.h"
+#include "Scripts/Save/SaveManager.h"
 #include "Scripts/Services/AnalyticsManager.h"
 #include "Scripts/Tools/Bag/BagManager.h"
 
@@ -111,7 +112,7 @@ void TutorialManager::InitTutor() {
   _initDone = true;
   const bool hasCoins = MoneyManager::Instance && MoneyManager::Instance->currentCoins > 0;
   const bool hasLeaves = BagManager::Instance && BagManager::Instance->currentLeaves >= 1;
-  if (hasCoins || hasLeaves) {
+  if (hasCoins || hasLeaves || SaveManager::PlayedPastFirstLevel()) {
     IsTutorEnd = true;
     return;
   }

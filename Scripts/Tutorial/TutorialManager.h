@@ -3,7 +3,9 @@
 // stands and a counter in the world shows pick-ups, 0/10), then, from the tenth pick-up, go
 // to the trash can (wall hidden, trash can outlined, the view turned to it) and sell: the
 // first coin change after that leaving a positive balance ends the tutorial. A player who
-// starts with coins or leaves in the bag skips it. Not saved: decided anew at every start.
+// starts with coins or leaves in the bag skips it, and so does one whose game has been past
+// the first level (it went round the yards and started over). Not saved: decided anew at
+// every start.
 //
 // The wall, the counter and the trash can belong to the level in play: the manager binds to
 // the level's objects named "TutorialWall" and "TutorialCounter" and its first trash can

@@ -9,7 +9,9 @@
 #include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <random>
+#include <tuple>
 
 #include "Scripts/Save/SaveData.h"
 #include "Scripts/Save/SaveRules.h"
@@ -54,6 +56,8 @@ GameSaveData Filled() {
   d.levelData.sectors = {s, ms::SectorSaveData{}};
   d.levelData.droppedBags.push_back({ms::Vec3(4, 0.3f, 5), ms::Quat(0.5f, 0.5f, 0.5f, 0.5f), 50});
   d.levelData.droppedBags.push_back({ms::Vec3(-1, 0, 2), ms::Quat(1, 0, 0, 0), 75});
+  d.levelData.playSeconds = 381.25f;
+  d.levelData.coinsEarned = 52.5f;
   d.fixApplied_Level2 = true;
   return d;
 }
@@ -69,7 +73,8 @@ TEST(SaveText, KeysSpelledAndOrderedAsTheRecordsDeclareThem) {
                          "rakeForceLvl", "rakeDistanceLvl", "blowerForceLvl", "blowerRadiusLvl",
                          "blowerAngleLvl", "levelData", "fixApplied_Level2"}));
   const OJson& l = j["levelData"];
-  EXPECT_EQ(Keys(l), (std::vector<std::string>{"levelIndex", "vacuumsPurchased", "sectors", "droppedBags"}));
+  EXPECT_EQ(Keys(l), (std::vector<std::string>{"levelIndex", "vacuumsPurchased", "sectors", "droppedBags",
+                                               "playSeconds", "coinsEarned"}));
   EXPECT_EQ(Keys(l["sectors"][0]), (std::vector<std::string>{"particleSystems"}));
   EXPECT_EQ(Keys(l["sectors"][0]["particleSystems"][0]), (std::vector<std::string>{"positions"}));
   EXPECT_EQ(Keys(l["sectors"][0]["particleSystems"][0]["positions"][0]), (std::vector<std::string>{"x", "y", "z"}));
@@ -89,6 +94,8 @@ TEST(SaveText, KeysSpelledAndOrderedAsTheRecordsDeclareThem) {
   EXPECT_TRUE(l["sectors"][0]["particleSystems"][1]["positions"].empty());
   EXPECT_EQ(l["droppedBags"][1]["leafCount"].get<int>(), 75);
   EXPECT_EQ(l["droppedBags"][0]["rotation"]["w"].get<double>(), 0.5);
+  EXPECT_EQ(l["playSeconds"].get<double>(), 381.25);
+  EXPECT_EQ(l["coinsEarned"].get<double>(), 52.5);
 
   // And it reads back to the same record.
   ms::SaveText::ReadReport report;
@@ -103,7 +110,7 @@ TEST(SaveText, NewRecordWritesEveryKeyWithItsDefault) {
   EXPECT_EQ(j["currentLevelIndex"], 1);
   EXPECT_EQ(j["highestReachedLevel"], 1);
   EXPECT_EQ(j["fixApplied_Level2"], false);
-  EXPECT_EQ(j["levelData"].dump(), R"({"levelIndex":-1,"vacuumsPurchased":[],"sectors":[],"droppedBags":[]})");
+  EXPECT_EQ(j["levelData"].dump(), R"({"levelIndex":-1,"vacuumsPurchased":[],"sectors":[],"droppedBags":[],"playSeconds":0,"coinsEarned":0})");
 }
 
 TEST(SaveText, FloatsReadBackToTheSameBits) {
@@ -183,6 +190,13 @@ TEST(SaveText, MissingKeysTakeTheDefaultsOfANewRecord) {
        }},
       {R"({"levelData":{"levelIndex":1,"vacuumsPurchased":null}})",
        [](const GameSaveData& d) { EXPECT_TRUE(d.levelData.vacuumsPurchased.empty()); }},
+      // A level record from before the celebration's counts were kept.
+      {R"({"levelData":{"levelIndex":2,"vacuumsPurchased":[true],"sectors":[],"droppedBags":[]}})",
+       [](const GameSaveData& d) {
+         EXPECT_EQ(d.levelData.levelIndex, 2);
+         EXPECT_EQ(d.levelData.playSeconds, 0.f);
+         EXPECT_EQ(d.levelData.coinsEarned, 0.f);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -262,6 +276,13 @@ TEST(SaveText, FaultyValuesAreDefaultedAndTheSoundOnesKept) {
        [](const GameSaveData& d) {
          ASSERT_EQ(d.levelData.droppedBags.size(), 1u);
          EXPECT_EQ(d.levelData.droppedBags[0].leafCount, 8);
+       }},
+      {R"({"levelData":{"levelIndex":2,"playSeconds":-30,"coinsEarned":"12","vacuumsPurchased":[true]}})",
+       "/levelData/playSeconds",
+       [](const GameSaveData& d) {
+         EXPECT_EQ(d.levelData.playSeconds, 0.f);
+         EXPECT_EQ(d.levelData.coinsEarned, 0.f);
+         EXPECT_EQ(d.levelData.vacuumsPurchased, std::vector<bool>{true});
        }},
       {million, "/levelData/sectors/0/particleSystems/0/positions",
        [](const GameSaveData& d) {
@@ -521,7 +542,7 @@ TEST_F(SaveManagerTest, StartUpChoiceOfTheLevel) {
       EXPECT_EQ(stored["highestReachedLevel"], c.highest);
       EXPECT_EQ(stored["currentLevelIndex"], c.level);
       EXPECT_EQ(stored["levelData"].dump(),
-                R"({"levelIndex":)" + std::to_string(c.level) + R"(,"vacuumsPurchased":[],"sectors":[],"droppedBags":[]})");
+                R"({"levelIndex":)" + std::to_string(c.level) + R"(,"vacuumsPurchased":[],"sectors":[],"droppedBags":[],"playSeconds":0,"coinsEarned":0})");
     }
     EXPECT_EQ(s->save->Data.highestReachedLevel, c.highest);
   }
@@ -788,6 +809,66 @@ TEST(SaveOnLeaving, AStopSignalSavesToo) {
   const auto j = nlohmann::json::parse(ms::Prefs::GetString("MyGameSaveData"));
   EXPECT_EQ(j["levelData"]["levelIndex"], 1);
   EXPECT_EQ(j["levelData"]["sectors"].size(), 4u);
+}
+
+// The level-complete panel's figures over restarts: a player who quits mid-level, finishes the
+// level in a second run and quits on the panel, then comes back, sees the whole level's time
+// and coins each time, never only those of the last run.
+TEST(SaveOnLeaving, TheCelebrationCountsTheWholeLevelOverRestarts) {
+  const fs::path dir = FreshDir("program");
+  const fs::path data = dir / "data";
+  auto stored = [&] {
+    return nlohmann::json::parse(
+        nlohmann::json::parse(Slurp(data / "prefs.json"))["string"]["MyGameSaveData"].get<std::string>());
+  };
+  auto seconds = [](const std::string& text) {  // "Time: m:ss"
+    const size_t colon = text.rfind(':');
+    if (text.rfind("Time: ", 0) != 0 || colon == std::string::npos) return -1;
+    return std::stoi(text.substr(6, colon - 6)) * 60 + std::stoi(text.substr(colon + 1));
+  };
+  auto panel = [&](const std::string& dumpName) {
+    const auto d = nlohmann::json::parse(Slurp(dir / dumpName));
+    const auto& w = d["widgets"];
+    return std::tuple{w["LevelComplete"]["visible"].get<bool>(), w["LevelComplete/Time"]["text"].get<std::string>(),
+                      w["LevelComplete/Coins"]["text"].get<std::string>(), d["coins"].get<double>()};
+  };
+
+  // First run: three pick-ups of five leaves sold at the can (15 coins), about half a minute.
+  RunResult r = Play(dir,
+                     "wait 4\nplace 0 0.05 -9.5 0 0\naim -1.5 0 -7\ntap\nwait 0.4\ntap\nwait 0.4\ntap\nwait 0.4\n"
+                     "place 5 0.05 -6.5 90 0\naim 7.2 0.8 -6.5\npress\nwait 3\nrelease\nframes 2\n"
+                     "expect coins ~= 15\nwait 20\ncall Quit\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const double firstRun = stored()["levelData"]["playSeconds"].get<double>();
+  EXPECT_GT(firstRun, 25);
+  EXPECT_LT(firstRun, 30);
+  EXPECT_EQ(stored()["levelData"]["coinsEarned"].get<double>(), 15);
+
+  // Second run: the yard is cleaned at once; the panel counts both runs, then the player quits.
+  const std::string finish = "wait 6\ncall TestCompleteLevel\nwait 5\ndump " + (dir / "second.json").string() +
+                             "\ncall Quit\n";
+  r = Play(dir, finish);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto [shown, time, earned, coins] = panel("second.json");
+  EXPECT_TRUE(shown);
+  // Nothing was spent from a balance of 0: every coin now held was earned on this level.
+  char want[64];
+  std::snprintf(want, sizeof want, "Earned: %.2f$", coins);
+  EXPECT_GT(coins, 15);
+  EXPECT_EQ(earned, want);
+  const int secondTime = seconds(time);
+  EXPECT_GE(secondTime, static_cast<int>(firstRun) + 2) << time;
+  EXPECT_LE(secondTime, static_cast<int>(firstRun) + 11) << time;
+  EXPECT_EQ(static_cast<int>(stored()["levelData"]["playSeconds"].get<double>()), secondTime);
+
+  // Third run on the finished yard: the panel comes back with the same figures.
+  r = Play(dir, "wait 8\ndump " + (dir / "third.json").string() + "\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto [shownAgain, timeAgain, earnedAgain, coinsAgain] = panel("third.json");
+  EXPECT_TRUE(shownAgain);
+  EXPECT_EQ(timeAgain, time);
+  EXPECT_EQ(earnedAgain, earned);
+  EXPECT_EQ(coinsAgain, coins);
 }
 
 // Progress moved to another machine: exported, imported on a fresh data folder, continued.
