@@ -19,6 +19,7 @@
 #include "Scripts/UI/RefreshPanel.h"
 #include "Scripts/UI/ScrollSectorsController.h"
 #include "Scripts/UI/SectorCompletePanel.h"
+#include "Scripts/UI/FitBetween.h"
 #include "Scripts/UI/GuideMarkers.h"
 #include "Scripts/UI/UIMenuPanel.h"
 #include "Scripts/UI/Wayfinding.h"
@@ -89,6 +90,13 @@ LeafFinder* BuildSectorPanels(MainScene& s, const GuidanceValues& values) {
   GameObject* container = ui::MakeGroup(
       hud, "SectorPanels", PlaceBy(Vec2(0.5f, 1), Vec2(0.5f, 1), Vec2(0.5f, 1), Vec2(0, -24), Vec2(760, 700)));
   container->AddComponent<ScrollContent>()->spacing = 12;
+  // Between the coins and bag on the left and the list and menu buttons on the right, however
+  // wide the screen is.
+  auto* fit = container->AddComponent<FitBetween>();
+  fit->leftOf = {"HUD/Coins", "HUD/Bag"};
+  fit->rightOf = {"HUD/Sectors", "HUD/Menu"};
+  fit->maxWidth = 760;
+  fit->minWidth = kSectorPanelMinWidth;
   auto* manager = ManagerObject(s, "SectorUIManager")->AddComponent<SectorUIManager>();
   manager->panelsContainer = &container->GetTransform();
   manager->panelPrefab = LoadTemplate(kSectorPanelTemplate);

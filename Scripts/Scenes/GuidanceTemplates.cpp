@@ -76,12 +76,18 @@ void RegisterGuidanceTemplates() {
                                               Vec2(kWidth, kBaseHeight)),
                                       ui::colors::kPanel, 22);
     Transform& pt = panel->GetTransform();
-    Text* name = MakeNameLabel(pt, Place::At(Vec2(0, 1), Vec2(24, -8), Vec2(540, 50)), 38,
-                               TextAlign::Center);
-    Slider* bar = ui::MakeSlider(pt, "Bar", Place::At(Vec2(0, 1), Vec2(24, -76), Vec2(360, 32)), 0, 1,
-                                 ui::colors::kGreen, false);
+    // At the full 760: name 24..564, bar 24..384, percentage 392..568, respawn 574..746; on a
+    // narrower list the bar gives up the width, the others keep theirs from the right edge.
+    constexpr float kRightOfPercent = 192;  // the respawn button and the margins beside it
+    Text* name = MakeNameLabel(
+        pt, PlaceBy(Vec2(0, 1), Vec2(1, 1), Vec2(0, 1), Vec2(24, -8), Vec2(-24 - kRightOfPercent, 50)), 38,
+        TextAlign::Center);
+    Slider* bar = ui::MakeSlider(
+        pt, "Bar", PlaceBy(Vec2(0, 1), Vec2(1, 1), Vec2(0, 1), Vec2(24, -76), Vec2(-(24 + 8 + 176 + kRightOfPercent), 32)),
+        0, 1, ui::colors::kGreen, false);
     GameObject* markers = ui::MakeGroup(bar->Object().GetTransform(), "Markers", Place::Fill(0));
-    Text* percent = ui::MakeLabel(pt, "Percent", Place::At(Vec2(0, 1), Vec2(392, -70), Vec2(176, 46)),
+    Text* percent = ui::MakeLabel(pt, "Percent",
+                                  PlaceBy(Vec2(1, 1), Vec2(1, 1), Vec2(1, 1), Vec2(-kRightOfPercent, -70), Vec2(176, 46)),
                                   "0.00%", 34, ui::colors::kGold, TextAlign::Right);
     percent->bold = true;
     GameObject* rewards = ui::MakeGroup(
