@@ -3,7 +3,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstdint>
 #include <limits>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -380,6 +382,237 @@ class Reader {
   ReadReport& report_;
 };
 
+
+// ---- reading a sound record in one pass ---------------------------------------------------
+
+// Reads a record in one pass over the text, straight into the record, with no tree of values:
+// a save holds one position per lying leaf. It takes only text that Reader would read without
+// a single fault (the known keys, each at most once, in any order, with values of the right
+// kind), and for that text it makes the same record. Anything else (a fault to name, a key
+// spelled with escapes, a duplicate key, text that is not JSON) returns false, and the text is
+// read again by Reader, which names every fault.
+class OnePassReader {
+ public:
+  OnePassReader(const char* begin, const char* end) : p_(begin), end_(end) {}
+
+  bool Game(GameSaveData& out) {
+    GameSaveData d;
+    std::uint32_t seen = 0;
+    const bool ok = Object([&](std::string_view k) {
+      static constexpr std::string_view kInts[] = {"currentLevelIndex", "highestReachedLevel", "bagCurrentLeaves",
+                                                   "bagUpgradeLevel"};
+      int* const ints[] = {&d.currentLevelIndex, &d.highestReachedLevel, &d.bagCurrentLeaves, &d.bagUpgradeLevel};
+      for (size_t i = 0; i < 4; ++i)
+        if (k == kInts[i]) return Once(seen, i) && Int(*ints[i]);
+      const auto& upgrades = UpgradeFields();
+      for (size_t i = 0; i < upgrades.size(); ++i)
+        if (k == upgrades[i].key) return Once(seen, 4 + i) && Int(d.*(upgrades[i].field));
+      if (k == "currentCoins") return Once(seen, 15) && Float(d.currentCoins);
+      if (k == "isRakeUnlocked") return Once(seen, 16) && Bool(d.isRakeUnlocked);
+      if (k == "isBlowerUnlocked") return Once(seen, 17) && Bool(d.isBlowerUnlocked);
+      if (k == "fixApplied_Level2") return Once(seen, 18) && Bool(d.fixApplied_Level2);
+      if (k == "levelData") return Once(seen, 19) && Level(d.levelData);
+      return false;
+    });
+    Space();
+    if (!ok || p_ != end_) return false;
+    out = std::move(d);
+    return true;
+  }
+
+ private:
+  const char* p_;
+  const char* end_;
+
+  static bool Once(std::uint32_t& seen, size_t bit) {
+    const std::uint32_t b = std::uint32_t{1} << bit;
+    if (seen & b) return false;
+    seen |= b;
+    return true;
+  }
+  void Space() {
+    while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+  }
+  bool Take(char c) {
+    Space();
+    if (p_ == end_ || *p_ != c) return false;
+    ++p_;
+    return true;
+  }
+  bool Peek(char c) {
+    Space();
+    return p_ != end_ && *p_ == c;
+  }
+  // A key of plain characters (no escapes, no control characters), then its colon.
+  bool Key(std::string_view& k) {
+    if (!Take('"')) return false;
+    const char* s = p_;
+    while (p_ != end_ && *p_ != '"') {
+      const auto c = static_cast<unsigned char>(*p_);
+      if (c == '\\' || c < 0x20) return false;
+      ++p_;
+    }
+    if (p_ == end_) return false;
+    k = std::string_view(s, static_cast<size_t>(p_ - s));
+    ++p_;
+    return Take(':');
+  }
+  // {"key": value, ...}: `member(key)` reads the value after the colon.
+  template <class Member>
+  bool Object(Member&& member) {
+    if (!Take('{')) return false;
+    if (Take('}')) return true;
+    do {
+      std::string_view k;
+      if (!Key(k) || !member(k)) return false;
+    } while (Take(','));
+    return Take('}');
+  }
+  template <class Element>
+  bool Array(Element&& element) {
+    if (!Take('[')) return false;
+    if (Take(']')) return true;
+    do {
+      if (!element()) return false;
+    } while (Take(','));
+    return Take(']');
+  }
+  // A JSON number: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?; `integral` when it has
+  // neither a fraction nor an exponent.
+  bool Number(const char*& start, bool& integral) {
+    Space();
+    start = p_;
+    auto digit = [&] { return p_ != end_ && *p_ >= '0' && *p_ <= '9'; };
+    if (p_ != end_ && *p_ == '-') ++p_;
+    if (!digit()) return false;
+    if (*p_ == '0') ++p_;
+    else
+      while (digit()) ++p_;
+    integral = true;
+    if (p_ != end_ && *p_ == '.') {
+      ++p_;
+      if (!digit()) return false;
+      while (digit()) ++p_;
+      integral = false;
+    }
+    if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+      ++p_;
+      if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+      if (!digit()) return false;
+      while (digit()) ++p_;
+      integral = false;
+    }
+    return true;
+  }
+  // An integer written as one (a value with a point or beyond an int is left to Reader).
+  bool Int(int& out) {
+    const char* s;
+    bool integral;
+    if (!Number(s, integral) || !integral) return false;
+    int v;
+    const auto r = std::from_chars(s, p_, v);
+    if (r.ec != std::errc() || r.ptr != p_) return false;
+    out = v;
+    return true;
+  }
+  // As Reader::AsFloat: the nearest double, then to float; an integer's zero is +0.
+  bool Float(float& out) {
+    const char* s;
+    bool integral;
+    if (!Number(s, integral)) return false;
+    double d;
+    const auto r = std::from_chars(s, p_, d);
+    if (r.ec != std::errc() || r.ptr != p_) return false;
+    if (integral && d == 0) d = 0;
+    const double limit = static_cast<double>(std::numeric_limits<float>::max()) + std::ldexp(1.0, 103);
+    if (!(std::fabs(d) < limit)) return false;
+    out = static_cast<float>(d);
+    return true;
+  }
+  bool Word(std::string_view w) {
+    Space();
+    if (static_cast<size_t>(end_ - p_) < w.size() || std::string_view(p_, w.size()) != w) return false;
+    p_ += w.size();
+    return true;
+  }
+  bool Bool(bool& out) {
+    if (Peek('t')) return Word("true") && (out = true, true);
+    return Word("false") && (out = false, true);
+  }
+  // {"x","y","z"} in any order, each at most once; a missing one is 0.
+  bool Vec(Vec3& out) {
+    Vec3 v{0};
+    std::uint32_t seen = 0;
+    if (!Object([&](std::string_view k) {
+          if (k.size() != 1 || k[0] < 'x' || k[0] > 'z') return false;
+          const int i = k[0] - 'x';
+          return Once(seen, static_cast<size_t>(i)) && Float(v[i]);
+        }))
+      return false;
+    out = v;
+    return true;
+  }
+  bool Rot(Quat& out) {
+    float c[4] = {0, 0, 0, 0};
+    std::uint32_t seen = 0;
+    if (!Object([&](std::string_view k) {
+          if (k.size() != 1) return false;
+          const size_t i = k[0] == 'w' ? 3 : static_cast<size_t>(k[0] - 'x');
+          return i < 4 && Once(seen, i) && Float(c[i]);
+        }))
+      return false;
+    out = Quat(c[3], c[0], c[1], c[2]);
+    return true;
+  }
+  bool Level(LevelSaveData& out) {
+    LevelSaveData l;
+    std::uint32_t seen = 0;
+    if (!Object([&](std::string_view k) {
+          if (k == "levelIndex") return Once(seen, 0) && Int(l.levelIndex);
+          if (k == "vacuumsPurchased") {
+            if (!Once(seen, 1)) return false;
+            if (Peek('n')) return Word("null");  // as if absent
+            return Array([&] {
+              bool f;
+              if (!Bool(f)) return false;
+              l.vacuumsPurchased.push_back(f);
+              return true;
+            });
+          }
+          if (k == "sectors") return Once(seen, 2) && Array([&] { return Sector(l.sectors.emplace_back()); });
+          if (k == "droppedBags") return Once(seen, 3) && Array([&] { return Bag(l.droppedBags.emplace_back()); });
+          if (k == "playSeconds") return Once(seen, 4) && Float(l.playSeconds);
+          if (k == "coinsEarned") return Once(seen, 5) && Float(l.coinsEarned);
+          return false;
+        }))
+      return false;
+    out = std::move(l);
+    return true;
+  }
+  bool Sector(SectorSaveData& s) {
+    std::uint32_t seen = 0;
+    return Object([&](std::string_view k) {
+      return k == "particleSystems" && Once(seen, 0) &&
+             Array([&] { return System(s.particleSystems.emplace_back()); });
+    });
+  }
+  bool System(ParticleSystemSaveData& ps) {
+    std::uint32_t seen = 0;
+    return Object([&](std::string_view k) {
+      return k == "positions" && Once(seen, 0) && Array([&] { return Vec(ps.positions.emplace_back()); });
+    });
+  }
+  bool Bag(DroppedBagSaveData& b) {
+    std::uint32_t seen = 0;
+    return Object([&](std::string_view k) {
+      if (k == "position") return Once(seen, 0) && Vec(b.position);
+      if (k == "rotation") return Once(seen, 1) && Rot(b.rotation);
+      if (k == "leafCount") return Once(seen, 2) && Int(b.leafCount);
+      return false;
+    });
+  }
+};
+
 }  // namespace
 
 std::string Write(const GameSaveData& d) {
@@ -448,7 +681,16 @@ GameSaveData Read(const std::string& text, int totalLevels, ReadReport& report) 
   return d;
 }
 
+bool ReadSoundRecord(std::string_view text, GameSaveData& out) {
+  return OnePassReader(text.data(), text.data() + text.size()).Game(out);
+}
+
 GameSaveData Parse(const std::string& text, ReadReport& report) {
+  if (GameSaveData d; ReadSoundRecord(text, d)) return d;
+  return ParseNamingFaults(text, report);
+}
+
+GameSaveData ParseNamingFaults(const std::string& text, ReadReport& report) {
   if (JsonNestsDeeperThan(text)) {
     report.discarded = true;
     report.faults.push_back("/: objects and arrays nest deeper than " + std::to_string(kMaxJsonDepth) + " levels");

@@ -9,6 +9,7 @@
 // in the read report. What values are sound (counts, levels, bounds of the content) is checked
 // afterwards on the record, in one place: CheckRecord (SaveRules.h).
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/math.h"
@@ -87,6 +88,13 @@ struct ReadReport {
 
 // The record of a stored text, with the kinds of its values checked. Never throws.
 GameSaveData Parse(const std::string& text, ReadReport& report);
+// Parse reads a sound record (every text the game writes) in one pass straight into the
+// record, with no tree of values; any other text is read again by the reader that names every
+// fault. Both are here for the tests that hold them to the same records: ReadSoundRecord is
+// false (and `out` untouched) unless the text reads without a fault, and then it gives what
+// ParseNamingFaults gives.
+bool ReadSoundRecord(std::string_view text, GameSaveData& out);
+GameSaveData ParseNamingFaults(const std::string& text, ReadReport& report);
 // Parse, then CheckRecord with only the number of levels known (a level number is sound from
 // 1 to totalLevels; the highest reached level may be one beyond it). Never throws.
 GameSaveData Read(const std::string& text, int totalLevels, ReadReport& report);

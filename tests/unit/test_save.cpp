@@ -323,6 +323,105 @@ TEST(SaveText, KeysTheRecordHasNotGotAreNamedAndDropped) {
   EXPECT_EQ(ms::SaveText::Write(d).find("extraCoins"), std::string::npos);
 }
 
+// Every field of two records alike, floats bit for bit (so -0 and 0 differ).
+void ExpectSameRecord(const GameSaveData& a, const GameSaveData& b) {
+  auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
+  auto vec = [&](ms::Vec3 u, ms::Vec3 v) { return bits(u.x) == bits(v.x) && bits(u.y) == bits(v.y) && bits(u.z) == bits(v.z); };
+  EXPECT_EQ(bits(a.currentCoins), bits(b.currentCoins));
+  EXPECT_EQ(bits(a.levelData.playSeconds), bits(b.levelData.playSeconds));
+  EXPECT_EQ(bits(a.levelData.coinsEarned), bits(b.levelData.coinsEarned));
+  EXPECT_EQ(ms::SaveText::Write(a), ms::SaveText::Write(b));  // every other field
+  ASSERT_EQ(a.levelData.sectors.size(), b.levelData.sectors.size());
+  for (size_t s = 0; s < a.levelData.sectors.size(); ++s) {
+    const auto& x = a.levelData.sectors[s].particleSystems;
+    const auto& y = b.levelData.sectors[s].particleSystems;
+    ASSERT_EQ(x.size(), y.size());
+    for (size_t p = 0; p < x.size(); ++p) {
+      ASSERT_EQ(x[p].positions.size(), y[p].positions.size());
+      for (size_t i = 0; i < x[p].positions.size(); ++i)
+        EXPECT_TRUE(vec(x[p].positions[i], y[p].positions[i])) << "sector " << s << " system " << p << " leaf " << i;
+    }
+  }
+  ASSERT_EQ(a.levelData.droppedBags.size(), b.levelData.droppedBags.size());
+  for (size_t i = 0; i < a.levelData.droppedBags.size(); ++i) {
+    const auto &u = a.levelData.droppedBags[i], &v = b.levelData.droppedBags[i];
+    EXPECT_TRUE(vec(u.position, v.position));
+    EXPECT_TRUE(bits(u.rotation.w) == bits(v.rotation.w) && vec(ms::Vec3(u.rotation.x, u.rotation.y, u.rotation.z),
+                                                                ms::Vec3(v.rotation.x, v.rotation.y, v.rotation.z)));
+  }
+}
+
+// A sound record is read in one pass with no tree of values; the reader that names faults
+// reads everything else. Texts written by hand or by an earlier build, in every form JSON
+// allows, read to the same record either way, and only texts with something to name are
+// left to the second reader.
+TEST(SaveText, TheOnePassReaderGivesTheRecordTheFullReaderGives) {
+  struct Case {
+    std::string text;
+    bool sound;  // read in one pass
+  };
+  const Case cases[] = {
+      {ms::SaveText::Write(Filled()), true},
+      {ms::SaveText::Write(GameSaveData{}), true},
+      {"{}", true},
+      // An earlier build's save: fewer keys, spaced out over lines, keys in another order.
+      {" {\n  \"highestReachedLevel\" : 2 ,\r\n\t\"currentLevelIndex\":2, \"levelData\": {\"sectors\": [ {"
+       "\"particleSystems\": [ {\"positions\": [ {\"z\": 3, \"x\": 1}, {} ] }, {} ] }, {} ],"
+       " \"levelIndex\": 2 } }\n",
+       true},
+      {R"({"levelData":{"levelIndex":1,"vacuumsPurchased":null,"droppedBags":[{"rotation":{"w":1,"y":0.5},"leafCount":3,"position":{"y":-2}}]}})",
+       true},
+      // Numbers in every JSON form: exponents, integers as coordinates, a negative zero (as a
+      // float it keeps its sign; written as an integer it is 0), the smallest and largest floats.
+      {R"({"currentCoins":-0.0,"levelData":{"sectors":[{"particleSystems":[{"positions":[{"x":1E3,"y":-2.5e-2,"z":-0},{"x":1.401298464324817e-45,"y":3.4028234663852886e+38,"z":-0.0}]}]}]}})",
+       true},
+      {R"({"currentCoins":-0,"currentLevelIndex":-0,"levelData":{"playSeconds":-0.0,"coinsEarned":12.75}})", true},
+      {R"({"currentCoins":123456789012345678901234567890})", true},
+      // Left to the full reader: faults to name, or text it must judge.
+      {R"({"currentCoins":1,"currentCoins":2})", false},           // a key twice: the last one counts
+      {R"({"levelData":{"sectors":[{"particleSystems":[{"positions":[{"x":1,"x":2}]}]}]}})", false},
+      {R"({"curr\u0065ntCoins":5})", false},                        // a key spelled with an escape
+      {R"({"currentLevelIndex":2.0})", false},                      // an integer written with a point
+      {R"({"currentLevelIndex":2147483648})", false},
+      {R"({"currentCoins":1e400})", false},
+      {R"({"currentCoins":01})", false},
+      {R"({"currentCoins":.5})", false},
+      {R"({"currentCoins":1.})", false},
+      {R"({"currentCoins":+1})", false},
+      {R"({"currentCoins":Infinity})", false},
+      {R"({"currentCoins":"5"})", false},
+      {R"({"levelData":{"sectors":[{"particleSystems":[{"positions":[{"x":1,"y":2,"z":3,"w":4}]}]}]}})", false},
+      {R"({"levelData":{"sectors":[{"particleSystems":[{"positions":[{"x":1},]}]}]}})", false},
+      {R"({"levelData":{"droppedBags":[{"rotation":{"v":1}}]}})", false},
+      {R"({"levelData":{"vacuumsPurchased":[true,null]}})", false},
+      {R"({"isRakeUnlocked":tru})", false},
+      {"{\"currentCoins\":5} x", false},
+      {"{\"currentCoins\":5", false},
+      {"\xEF\xBB\xBF{\"currentCoins\":5}", false},  // a byte-order mark first
+      {"[]", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ms::SaveText::ReadReport full;
+    const GameSaveData expected = ms::SaveText::ParseNamingFaults(c.text, full);
+    GameSaveData onePass;
+    onePass.currentCoins = -99;  // untouched unless the text is taken
+    const bool taken = ms::SaveText::ReadSoundRecord(c.text, onePass);
+    EXPECT_EQ(taken, c.sound);
+    if (taken) {
+      EXPECT_TRUE(full.Sound()) << full.Summary();
+      ExpectSameRecord(onePass, expected);
+    } else {
+      EXPECT_EQ(onePass.currentCoins, -99.f);
+    }
+    ms::SaveText::ReadReport report;
+    ExpectSameRecord(ms::SaveText::Parse(c.text, report), expected);
+    EXPECT_EQ(report.faults, full.faults);
+    EXPECT_EQ(report.discarded, full.discarded);
+  }
+}
+
 // The bounds of a sound record, checked on the record itself: the content's limits bring a
 // value down to what the content has, and each change is named.
 TEST(SaveRules, ValuesBeyondTheContentAreMendedAndEachChangeNamed) {
