@@ -239,6 +239,13 @@ try {
   check(d.coins === kept.coins && kept.coins > 0, 'and the coins', `${kept.coins} -> ${d.coins}`);
   check(pageErrors.length === 0, 'no errors on the page', pageErrors.slice(0, 3).join(' | '));
 
+  // Portrait: the turn card covers the game.
+  const turnCard = (shown) => until(page, (want) => (getComputedStyle(document.getElementById('turn')).display !== 'none') === want,
+                                    shown, 5000, 'the turn card').then(() => true, () => false);
+  await page.setViewportSize({ width: 390, height: 844 });
+  check(await turnCard(true), 'portrait shows the "turn your phone" card');
+  await page.setViewportSize({ width: 844, height: 390 });
+  check(await turnCard(false), 'landscape hides it again');
   if (measure) {
     // Figures, not checks: frame rate on level 1 and on level 3 (reached through the
     // level-complete panel), on this phone screen.
@@ -246,7 +253,14 @@ try {
     console.log(`measure: phone 844x390@3 load to first Main frame ${loadMs} ms; level 1 ${l1.fps.toFixed(1)} fps (${l1.msPerFrame.toFixed(1)} ms/frame)`);
     for (let level = 2; level <= 3; ++level) {
       await run(page, 'call TestCompleteLevel');
-      await run(page, 'wait 2.5');
+      // The level-complete card comes after the sector windows and its own delay.
+      for (let i = 0; i < 60; ++i) {
+        const w = (await dump(page)).widgets['LevelComplete/Next'];
+        if (w && w.visible && w.interactable !== false) break;
+        const open = Object.entries((await dump(page)).widgets).find(([p, x]) => /^SectorComplete\/Close$/.test(p) && x.visible);
+        if (open) await run(page, 'click SectorComplete/Close');
+        await run(page, 'wait 0.5');
+      }
       await run(page, 'click LevelComplete/Next');
       await until(page, (lv) => { const x = window.maplesweep.dump(); return x.level === lv && x.scene === 'Main'; }, level, 60000, `level ${level}`);
       await run(page, 'wait 1');
@@ -255,13 +269,6 @@ try {
     console.log(`measure: phone 844x390@3 level 3 ${l3.fps.toFixed(1)} fps (${l3.msPerFrame.toFixed(1)} ms/frame)`);
   }
 
-  // Portrait: the turn card covers the game.
-  const turnCard = (shown) => until(page, (want) => (getComputedStyle(document.getElementById('turn')).display !== 'none') === want,
-                                    shown, 5000, 'the turn card').then(() => true, () => false);
-  await page.setViewportSize({ width: 390, height: 844 });
-  check(await turnCard(true), 'portrait shows the "turn your phone" card');
-  await page.setViewportSize({ width: 844, height: 390 });
-  check(await turnCard(false), 'landscape hides it again');
   await phone.close();
 
   // --- no WebGL 2: a message on the page, never a blank canvas --------------------------------
