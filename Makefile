@@ -171,10 +171,12 @@ test-web: build
 	node web/test/browser_test.mjs build-web/test/site $(BUILD_DIR)/tests/render_check $(WEB_TEST_ARGS)
 
 # Figures of the browser build (the optimised site): its size, the time from page load to the
-# first frame of the game scene, frame rates on levels 1 and 3 in headless Chromium.
+# first frame of the game scene, frame rates on levels 1 and 3 in headless Chromium (with the
+# game's update, drawing and the browser's share of a frame), then in the same run the desktop
+# build's frames of the same levels in its offscreen window.
 bench-web: build web
 	@cd web/test && { [ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund --loglevel=error; }
-	node web/test/browser_test.mjs $(WEB_DIR)/site $(BUILD_DIR)/tests/render_check --measure
+	node web/test/browser_test.mjs $(WEB_DIR)/site $(BUILD_DIR)/tests/render_check --measure --desktop-bench $(BUILD_DIR)/bench/ms_bench
 
 # The bot's figures per level (minutes, trips, coins, when each tool became affordable), remade
 # after every content change.

@@ -56,6 +56,48 @@ FileMark MarkOf(const std::string& path) {
           static_cast<long long>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000};
 }
 
+// Where the last frames' time went, in milliseconds: the game's update, the drawing (building
+// and issuing the GL calls), and the rest of the time between two frames of the game, spent
+// by the browser (its compositor, the GPU process) or in waiting for the next frame.
+struct FrameClock {
+  static constexpr int kFrames = 60;
+  struct Sample {
+    float interval = 0, update = 0, render = 0;
+  };
+  Sample samples[kFrames];
+  int count = 0;
+  double lastStart = -1;
+  double totalInterval = 0, totalUpdate = 0, totalRender = 0;  // since the start
+
+  void Add(double start, double workMs, double renderMs) {
+    Sample& s = samples[count % kFrames];
+    s.interval = lastStart < 0 ? 0.f : static_cast<float>(start - lastStart);
+    s.render = static_cast<float>(renderMs);
+    s.update = static_cast<float>(std::max(0.0, workMs - renderMs));
+    lastStart = start;
+    ++count;
+    totalInterval += s.interval;
+    totalUpdate += s.update;
+    totalRender += s.render;
+  }
+  ms::Json Summary() const {
+    const int n = std::min(count, kFrames) - (count <= kFrames ? 1 : 0);  // the first has no interval
+    double interval = 0, update = 0, render = 0, worst = 0;
+    for (int i = 0; i < n; ++i) {
+      const Sample& s = samples[(count - 1 - i) % kFrames];
+      interval += s.interval;
+      update += s.update;
+      render += s.render;
+      worst = std::max(worst, static_cast<double>(s.interval));
+    }
+    const double k = n > 0 ? 1.0 / n : 0.0;
+    return ms::Json{{"frames", count}, {"intervalMs", interval * k}, {"worstIntervalMs", worst},
+                    {"updateMs", update * k}, {"renderMs", render * k},
+                    {"browserMs", std::max(0.0, (interval - update - render) * k)},
+                    {"total", {{"intervalMs", totalInterval}, {"updateMs", totalUpdate}, {"renderMs", totalRender}}}};
+  }
+};
+
 struct WebGame {
   std::unique_ptr<ms::engine::World> world;
   std::unique_ptr<ms::app::Session> session;
@@ -63,6 +105,7 @@ struct WebGame {
   FileMark prefs, analytics;  // as last handed to the sync
   int syncsAsked = 0, syncsDone = 0;
   double lastFrame = -1;
+  FrameClock clock;
   bool ended = false;
   bool storageNoticed = false;  // "progress will not be kept" was shown
 };
@@ -118,6 +161,7 @@ void Frame() {
   const double period = 1.0 / fe.TargetFps();
   if (game.lastFrame >= 0 && now - game.lastFrame < period - 0.004) return;
   game.lastFrame = now;
+  const double started = emscripten_get_now();
   try {
     FitCanvas(fe.GetWindow());
     game.session->RunFrames(1);
@@ -126,6 +170,7 @@ void Frame() {
     EndRun("error");
     return;
   }
+  game.clock.Add(started, emscripten_get_now() - started, fe.LastRender().cpuMs);
   SyncIfChanged();
   // Without storage the player is told once, on the HUD's notice line, as soon as it exists.
   if (!game.storageKept && !game.storageNoticed && ms::HudNotice::Instance) {
@@ -157,6 +202,15 @@ EMSCRIPTEN_KEEPALIVE void ms_web_start(int storageKept) {
       return ms::Json{{"kept", g_game->storageKept},
                       {"synced", g_game->syncsDone == g_game->syncsAsked},
                       {"syncs", g_game->syncsDone}};
+    });
+    ms::Debug::RegisterDumpSection("webFrames", [] {
+      ms::Json j = g_game->clock.Summary();
+      if (auto* fe = g_game->world->Find<ms::engine::WindowFrontend>(); fe && fe->IsOpen()) {
+        int w = 0, h = 0;
+        fe->GetWindow().DrawableSize(w, h);
+        j["canvas"] = {w, h};
+      }
+      return j;
     });
     ms::app::Options o;
     std::ostringstream why;

@@ -5,11 +5,13 @@
 // turn card, progress survives a reload (IndexedDB), and a browser without WebGL 2 or without
 // storage is told so on the page.
 //
-//   node web/test/browser_test.mjs SITE_DIR RENDER_CHECK [--measure]
+//   node web/test/browser_test.mjs SITE_DIR RENDER_CHECK [--measure [--desktop-bench MS_BENCH]]
 //
 // SITE_DIR is build-web/site; RENDER_CHECK the desktop build's frame checker
 // (build/tests/render_check). --measure also prints load time and frame times on levels 1
-// and 3 (figures, not checks). Chromium is Debian's (/usr/bin/chromium, or $CHROMIUM).
+// and 3 (figures, not checks); with --desktop-bench, the desktop build's benchmark of the
+// same levels in its offscreen window follows in the same run. Chromium is Debian's
+// (/usr/bin/chromium, or $CHROMIUM).
 import { chromium } from 'playwright-core';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, writeFileSync, statSync, readdirSync } from 'node:fs';
@@ -17,8 +19,11 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { serve } from '../serve.mjs';
 
-const [siteDir, renderCheck] = process.argv.slice(2).filter((a) => !a.startsWith('--'));
-const measure = process.argv.includes('--measure');
+const argv = process.argv.slice(2);
+const option = (name) => { const i = argv.indexOf(name); return i >= 0 ? argv.splice(i, 2)[1] : undefined; };
+const desktopBench = option('--desktop-bench');
+const [siteDir, renderCheck] = argv.filter((a) => !a.startsWith('--'));
+const measure = argv.includes('--measure');
 if (!siteDir || !renderCheck) {
   console.error('usage: node web/test/browser_test.mjs SITE_DIR RENDER_CHECK [--measure]');
   process.exit(2);
@@ -103,16 +108,23 @@ async function answerConsent(page, cdp) {
               'the consent panel to close');
 }
 
+// Frames the game ran over `seconds` and where their time went, from the page's own frame
+// clock: the game's update, the drawing (building and issuing the GL calls) and the rest of
+// each frame's interval, spent by the browser (compositing, the software GPU) or waiting.
 async function frameTimes(page, seconds) {
-  // Frames the game ran and the time they took, from the dump's own counters.
   const a = await dump(page);
   const t0 = Date.now();
   await sleep(seconds * 1000);
   const b = await dump(page);
-  const frames = b.frame - a.frame;
   const ms = Date.now() - t0;
-  return { frames, fps: (frames * 1000) / ms, msPerFrame: ms / Math.max(1, frames) };
+  const frames = b.webFrames.frames - a.webFrames.frames;
+  const per = (key) => (b.webFrames.total[key] - a.webFrames.total[key]) / Math.max(1, frames);
+  const update = per('updateMs'), render = per('renderMs'), interval = per('intervalMs');
+  return { frames, fps: (frames * 1000) / ms, msPerFrame: ms / Math.max(1, frames), update, render,
+           browser: Math.max(0, interval - update - render), canvas: b.webFrames.canvas };
 }
+const describe = (t) => `${t.fps.toFixed(1)} fps (${t.msPerFrame.toFixed(1)} ms/frame: update ${t.update.toFixed(1)}, ` +
+  `drawing ${t.render.toFixed(1)}, browser and GPU ${t.browser.toFixed(1)}; canvas ${t.canvas.join('x')})`;
 
 const work = mkdtempSync(join(tmpdir(), 'maplesweep-web-'));
 const { server, url } = await serve(siteDir, 0);
@@ -250,7 +262,7 @@ try {
     // Figures, not checks: frame rate on level 1 and on level 3 (reached through the
     // level-complete panel), on this phone screen.
     const l1 = await frameTimes(page, 8);
-    console.log(`measure: phone 844x390@3 load to first Main frame ${loadMs} ms; level 1 ${l1.fps.toFixed(1)} fps (${l1.msPerFrame.toFixed(1)} ms/frame)`);
+    console.log(`measure: phone 844x390@3 load to first Main frame ${loadMs} ms; level 1 ${describe(l1)}`);
     for (let level = 2; level <= 3; ++level) {
       await run(page, 'call TestCompleteLevel');
       // The level-complete card comes after the sector windows and its own delay.
@@ -266,7 +278,7 @@ try {
       await run(page, 'wait 1');
     }
     const l3 = await frameTimes(page, 8);
-    console.log(`measure: phone 844x390@3 level 3 ${l3.fps.toFixed(1)} fps (${l3.msPerFrame.toFixed(1)} ms/frame)`);
+    console.log(`measure: phone 844x390@3 level 3 ${describe(l3)}`);
   }
 
   await phone.close();
@@ -309,10 +321,21 @@ try {
     const l1 = await frameTimes(p4, 5);
     shot = await capture(p4);
     writeFileSync(join(work, 'desktop.png'), shot.png);
-    console.log(`measure: desktop 1280x720 load to first Main frame ${ms} ms; level 1 ${l1.fps.toFixed(1)} fps`);
+    console.log(`measure: desktop 1280x720 load to first Main frame ${ms} ms; level 1 ${describe(l1)}`);
     await desk.close();
     const size = readdirSync(siteDir).reduce((s, f) => s + statSync(join(siteDir, f)).size, 0);
     console.log(`measure: site ${(size / 1e6).toFixed(2)} MB (${readdirSync(siteDir).join(', ')}); frames in ${work}`);
+  }
+
+  // --- the desktop build on this machine, offscreen, the same levels ---------------------------
+  if (measure && desktopBench) {
+    const out = execFileSync(desktopBench, ['--benchmark_filter=BM_WindowFrame/', '--benchmark_format=json'],
+                             { encoding: 'utf8', maxBuffer: 1 << 24, stdio: ['ignore', 'pipe', 'ignore'] });
+    for (const b of JSON.parse(out).benchmarks) {
+      const level = b.name.split('/')[1];
+      console.log(`measure: desktop build offscreen 1280x720 level ${level} ${b.real_time.toFixed(1)} ms/frame ` +
+                  `(${(1000 / b.real_time).toFixed(1)} fps; leaves drawn ${b.drawn}, draw calls ${b.draws})`);
+    }
   }
 } catch (e) {
   check(false, 'the run finished', String(e && e.stack || e));
