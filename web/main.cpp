@@ -108,12 +108,29 @@ struct WebGame {
   FrameClock clock;
   bool ended = false;
   bool storageNoticed = false;  // "progress will not be kept" was shown
+  bool softwareGl = false;      // WebGL drawn by a software rasteriser, without a GPU
 };
 WebGame* g_game = nullptr;
 
 void ShowPageError(const std::string& text) {
   std::cerr << text << std::endl;
   EM_ASM({ if (Module.msShowError) Module.msShowError(UTF8ToString($0)); }, text.c_str());
+}
+
+// Whether the browser draws WebGL without a GPU (its software rasteriser, as a browser on a
+// machine without a usable GPU or with the GPU blocked does). The page may force either way
+// with ?gl=software or ?gl=gpu.
+bool SoftwareWebGl() {
+  return EM_ASM_INT({
+    var asked = /[?&]gl=(software|gpu)(&|$)/.exec(location.search);
+    if (asked) return asked[1] === 'software' ? 1 : 0;
+    var gl = GLctx;
+    if (!gl) return 0;
+    var names = [gl.getParameter(gl.RENDERER)];
+    var info = gl.getExtension('WEBGL_debug_renderer_info');
+    if (info) names.push(gl.getParameter(info.UNMASKED_RENDERER_WEBGL));
+    return names.some(function(n) { return /swiftshader|llvmpipe|softpipe|software/i.test(String(n)); }) ? 1 : 0;
+  }) != 0;
 }
 
 // Follows the canvas's size on the page with its pixel size.
@@ -205,6 +222,7 @@ EMSCRIPTEN_KEEPALIVE void ms_web_start(int storageKept) {
     });
     ms::Debug::RegisterDumpSection("webFrames", [] {
       ms::Json j = g_game->clock.Summary();
+      j["softwareGl"] = g_game->softwareGl;
       if (auto* fe = g_game->world->Find<ms::engine::WindowFrontend>(); fe && fe->IsOpen()) {
         int w = 0, h = 0;
         fe->GetWindow().DrawableSize(w, h);
@@ -220,6 +238,8 @@ EMSCRIPTEN_KEEPALIVE void ms_web_start(int storageKept) {
     }
     auto& fe = world.Get<ms::engine::WindowFrontend>();
     fe.SetPacing(false);  // the browser paces the frames
+    g_game->softwareGl = SoftwareWebGl();
+    fe.GetRenderer().SetInstancing(!g_game->softwareGl);
     FitCanvas(fe.GetWindow());
     // Nothing read yet: the marks of what IndexedDB gave back.
     g_game->prefs = MarkOf(std::string(kDataDir) + "/prefs.json");

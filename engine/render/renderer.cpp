@@ -355,6 +355,29 @@ struct StreamBuffer {
 
 constexpr int kShapeKinds = 6;
 
+// Without instancing (SetInstancing(false)): a shape's mesh vertex already placed in the world
+// as the shape vertex shader would place it, with its instance's colour. The instance matrix
+// attributes then hold the identity, so the same shaders draw it.
+struct FlatShapeVertex {
+  Vec3 position;
+  Vec3 normal;
+  float shade;
+  Vec4 color;
+};
+
+// Appends the vertices of `mesh` placed by each instance of `list`.
+void AppendPlaced(const std::vector<MeshVertex>& mesh, const std::vector<ShapeInstance>& list,
+                  std::vector<FlatShapeVertex>& out) {
+  for (const ShapeInstance& in : list) {
+    const Mat4& m = in.model;
+    const glm::mat3 m3(m);
+    const Vec3 s2(glm::dot(Vec3(m[0]), Vec3(m[0])), glm::dot(Vec3(m[1]), Vec3(m[1])), glm::dot(Vec3(m[2]), Vec3(m[2])));
+    const Vec3 inv = 1.f / glm::max(s2, Vec3(1e-8f));
+    for (const MeshVertex& v : mesh)
+      out.push_back(FlatShapeVertex{Vec3(m * Vec4(v.position, 1.f)), m3 * (v.normal * inv), v.shade, in.color});
+  }
+}
+
 // The leaf is alpha tested (texels with alpha below one half are cut). Returns the quad size
 // in pixels below which every mipmap level the sampler can blend holds nothing but cut
 // texels, with one level of margin (0 when even the smallest level keeps some).
@@ -412,6 +435,21 @@ struct Renderer::Impl {
   } meshes[kShapeKinds];
   GLuint leafVao = 0, leafCorners = 0;
   StreamBuffer leafInstances;
+  // Without instancing: every instance's vertices in one stream, drawn with plain draws (a
+  // software rasteriser may set up each instance of an instanced draw as a draw of its own).
+  struct Flat {
+    std::vector<MeshVertex> meshes[kShapeKinds];  // the unit meshes, for placing on the CPU
+    GLuint shapeVao = 0;
+    StreamBuffer shapeVertices;
+    std::vector<FlatShapeVertex> placed;
+    int first[kShapeKinds] = {}, count[kShapeKinds] = {};
+    // Leaves: each leaf's record four times (once per corner) in the stream, beside a fixed
+    // buffer of the corners and the quads' indices, both grown to the most leaves seen.
+    GLuint leafVao = 0, leafCorners = 0, leafIndices = 0;
+    StreamBuffer leafVertices;
+    size_t leafCapacity = 0;
+    std::vector<LeafInstance> leafRecords;
+  } flat;
   // Leaves whose quad spans fewer pixels than this are left out: at that size every texel the
   // leaf texture's mipmaps give them is below the alpha cut, so they would draw nothing.
   float leafMinPixels = 0;
@@ -443,12 +481,33 @@ struct Renderer::Impl {
       gl::DeleteVertexArrays(2, m.vao);
       for (auto& s : m.instances) gl::DeleteBuffers(1, &s.id);
     }
-    GLuint bufs[] = {leafCorners, leafInstances.id, textVertices.id, uiVertices.id};
-    gl::DeleteBuffers(4, bufs);
-    GLuint vaos[] = {leafVao, textVao, skyVao, uiVao};
-    gl::DeleteVertexArrays(4, vaos);
+    GLuint bufs[] = {leafCorners,     leafInstances.id,         textVertices.id,  uiVertices.id,
+                     flat.leafCorners, flat.leafIndices, flat.leafVertices.id, flat.shapeVertices.id};
+    gl::DeleteBuffers(8, bufs);
+    GLuint vaos[] = {leafVao, textVao, skyVao, uiVao, flat.shapeVao, flat.leafVao};
+    gl::DeleteVertexArrays(6, vaos);
     GLuint texs[] = {fontTex, spriteTex, leafTex};
     gl::DeleteTextures(3, texs);
+  }
+
+  // Makes room for `leaves` quads in the fixed corner and index buffers (the leaf VAO bound).
+  void GrowFlatLeaves(size_t leaves) {
+    if (leaves <= flat.leafCapacity) return;
+    const size_t n = std::max<size_t>(leaves + leaves / 2, 1024);
+    std::vector<float> corners(n * 8);
+    std::vector<std::uint32_t> indices(n * 6);
+    static const float kCorner[8] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
+    static const std::uint32_t kQuad[6] = {0, 1, 2, 2, 1, 3};  // the strip's two triangles
+    for (size_t i = 0; i < n; ++i) {
+      std::copy_n(kCorner, 8, &corners[i * 8]);
+      for (int k = 0; k < 6; ++k) indices[i * 6 + static_cast<size_t>(k)] = static_cast<std::uint32_t>(i * 4) + kQuad[k];
+    }
+    gl::BindBuffer(GL_ARRAY_BUFFER, flat.leafCorners);
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners.size() * sizeof(float)), corners.data(), GL_STATIC_DRAW);
+    gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, flat.leafIndices);
+    gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                   indices.data(), GL_STATIC_DRAW);
+    flat.leafCapacity = n;
   }
 
   void SetLighting(const ShaderProgram& p, const Environment& env, Vec3 camPos) {
@@ -484,6 +543,7 @@ std::unique_ptr<Renderer> Renderer::Create(const RendererSettings& settings, std
   // Shape meshes, each with a VAO for shapes and one for outlines (own instance buffers).
   for (int k = 0; k < kShapeKinds; ++k) {
     MeshData data = BuildShapeMesh(static_cast<ShapeKind>(k));
+    m.flat.meshes[k] = data.vertices;
     auto& mesh = m.meshes[k];
     mesh.vertices = static_cast<int>(data.vertices.size());
     gl::GenBuffers(1, &mesh.vbo);
@@ -533,6 +593,41 @@ std::unique_ptr<Renderer> Renderer::Create(const RendererSettings& settings, std
   }
   {
     const GLsizei s = sizeof(LeafInstance);
+    gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(offsetof(LeafInstance, position)));
+    gl::VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, s, reinterpret_cast<void*>(offsetof(LeafInstance, color)));
+    gl::VertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(offsetof(LeafInstance, edgeX)));
+    gl::VertexAttribPointer(4, 3, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(offsetof(LeafInstance, edgeZ)));
+  }
+
+  // Without instancing: placed shape vertices, and leaves by corner.
+  gl::GenVertexArrays(1, &m.flat.shapeVao);
+  gl::BindVertexArray(m.flat.shapeVao);
+  gl::GenBuffers(1, &m.flat.shapeVertices.id);
+  m.flat.shapeVertices.Upload(GL_ARRAY_BUFFER, nullptr, sizeof(FlatShapeVertex) * 1024);
+  {
+    const GLsizei s = sizeof(FlatShapeVertex);
+    gl::EnableVertexAttribArray(0);
+    gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(offsetof(FlatShapeVertex, position)));
+    gl::EnableVertexAttribArray(1);
+    gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(offsetof(FlatShapeVertex, normal)));
+    gl::EnableVertexAttribArray(2);
+    gl::VertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(offsetof(FlatShapeVertex, shade)));
+    gl::EnableVertexAttribArray(7);
+    gl::VertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(offsetof(FlatShapeVertex, color)));
+    // Attributes 3 to 6 (the instance matrix) stay off: constant, the identity (set at the draw).
+  }
+  gl::GenVertexArrays(1, &m.flat.leafVao);
+  gl::BindVertexArray(m.flat.leafVao);
+  gl::GenBuffers(1, &m.flat.leafCorners);
+  gl::GenBuffers(1, &m.flat.leafIndices);
+  m.GrowFlatLeaves(1024);  // binds the index buffer to this VAO
+  gl::EnableVertexAttribArray(0);
+  gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+  gl::GenBuffers(1, &m.flat.leafVertices.id);
+  m.flat.leafVertices.Upload(GL_ARRAY_BUFFER, nullptr, sizeof(LeafInstance) * 4 * 1024);
+  {
+    const GLsizei s = sizeof(LeafInstance);
+    for (GLuint a = 1; a <= 4; ++a) gl::EnableVertexAttribArray(a);
     gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(offsetof(LeafInstance, position)));
     gl::VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, s, reinterpret_cast<void*>(offsetof(LeafInstance, color)));
     gl::VertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(offsetof(LeafInstance, edgeX)));
@@ -670,6 +765,29 @@ void Renderer::Render(engine::World& world, int width, int height, const UiDrawO
   m.SetLighting(m.shape, *env, camPos);
   gl::Uniform1i(m.shape.Uniform("uUnlit"), 0);
   auto drawSet = [&](int set) {
+    if (!instancing_) {
+      // Every shape of the set placed on the CPU into one stream, one plain draw per kind.
+      m.flat.placed.clear();
+      for (int k = 0; k < kShapeKinds; ++k) {
+        m.flat.first[k] = static_cast<int>(m.flat.placed.size());
+        AppendPlaced(m.flat.meshes[k], m.instances[set][k], m.flat.placed);
+        m.flat.count[k] = static_cast<int>(m.flat.placed.size()) - m.flat.first[k];
+      }
+      if (m.flat.placed.empty()) return;
+      gl::BindVertexArray(m.flat.shapeVao);
+      m.flat.shapeVertices.Upload(GL_ARRAY_BUFFER, m.flat.placed.data(), m.flat.placed.size() * sizeof(FlatShapeVertex));
+      for (GLuint c = 0; c < 4; ++c)
+        gl::VertexAttrib4f(3 + c, c == 0 ? 1.f : 0.f, c == 1 ? 1.f : 0.f, c == 2 ? 1.f : 0.f, c == 3 ? 1.f : 0.f);
+      for (int k = 0; k < kShapeKinds; ++k) {
+        if (!m.flat.count[k]) continue;
+        const bool twoSided = k == static_cast<int>(ShapeKind::Plane) || k == static_cast<int>(ShapeKind::Leaf);
+        if (twoSided) gl::Disable(GL_CULL_FACE);
+        else gl::Enable(GL_CULL_FACE);
+        gl::DrawArrays(GL_TRIANGLES, m.flat.first[k], m.flat.count[k]);
+        ++stats_.drawCalls;
+      }
+      return;
+    }
     for (int k = 0; k < kShapeKinds; ++k) {
       auto& list = m.instances[set][k];
       if (list.empty()) continue;
@@ -760,9 +878,19 @@ void Renderer::Render(engine::World& world, int width, int height, const UiDrawO
     gl::BindTexture(GL_TEXTURE_2D, m.leafTex);
     gl::Uniform1i(m.leaf.Uniform("uLeaf"), 0);
     gl::Disable(GL_CULL_FACE);
-    gl::BindVertexArray(m.leafVao);
-    m.leafInstances.Upload(GL_ARRAY_BUFFER, m.leafDraw.data(), m.leafDraw.size() * sizeof(LeafInstance));
-    gl::DrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(m.leafDraw.size()));
+    if (instancing_) {
+      gl::BindVertexArray(m.leafVao);
+      m.leafInstances.Upload(GL_ARRAY_BUFFER, m.leafDraw.data(), m.leafDraw.size() * sizeof(LeafInstance));
+      gl::DrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(m.leafDraw.size()));
+    } else {
+      const size_t n = m.leafDraw.size();
+      m.flat.leafRecords.resize(n * 4);
+      for (size_t i = 0; i < n; ++i) std::fill_n(&m.flat.leafRecords[i * 4], 4, m.leafDraw[i]);
+      gl::BindVertexArray(m.flat.leafVao);
+      m.GrowFlatLeaves(n);
+      m.flat.leafVertices.Upload(GL_ARRAY_BUFFER, m.flat.leafRecords.data(), n * 4 * sizeof(LeafInstance));
+      gl::DrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), GL_UNSIGNED_INT, nullptr);
+    }
     ++stats_.drawCalls;
     stats_.leavesDrawn = static_cast<int>(m.leafDraw.size());
     gl::Enable(GL_CULL_FACE);

@@ -69,6 +69,12 @@ class Renderer {
   // Leaves outside the view or too far to show are left out (on by default). Off, every leaf
   // is drawn: for checks that leaving them out changes no pixel.
   void SetLeafCulling(bool on) { cullLeaves_ = on; }
+  // Shapes and leaves are drawn instanced (on by default). Off, each instance's vertices are
+  // made on the CPU and drawn with plain draws, for the same picture: a software rasteriser
+  // (the browser's, without a GPU) sets up every instance as a draw of its own, so thousands of
+  // leaves cost seconds a frame there.
+  void SetInstancing(bool on) { instancing_ = on; }
+  bool Instancing() const { return instancing_; }
 
   const RenderStats& Stats() const { return stats_; }
   const ViewInfo& View() const { return view_; }
@@ -86,6 +92,7 @@ class Renderer {
   RenderStats stats_;
   ViewInfo view_;
   bool cullLeaves_ = true;
+  bool instancing_ = true;
 };
 
 // The view and projection of a camera pose in the game's left-handed frame.

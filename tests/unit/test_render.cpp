@@ -503,6 +503,54 @@ TEST_P(OffscreenRenderContexts, TheYardShowsGroundLeavesOutlineTextAndHud) {
   EXPECT_GT(Count(img, 630, 350, 650, 370, [](Rgb c) { return c.g > 0.8f && c.r < 0.3f && c.b < 0.3f; }), 20);
 }
 
+// Without instancing (the browser on a software rasteriser) every shape, outline and leaf is
+// made on the CPU and drawn with plain draws: the picture must be the one instanced drawing
+// gives. The yard's 2000 leaves are more than the buffers first hold, so they grow on the way.
+TEST_P(OffscreenRenderContexts, WithoutInstancingTheFrameIsTheSame) {
+  testscene::Yard yard = testscene::BuildYard();
+  Frames(2);
+  const render::ImageRgba instanced = Shot(GetParam() ? "instanced-gles" : "instanced");
+  const render::RenderStats withInstances = frontend_->LastRender();
+  ASSERT_GT(withInstances.leavesDrawn, 1024);
+  ASSERT_GT(withInstances.outlined, 0);
+
+  render::Renderer& r = frontend_->GetRenderer();
+  r.SetInstancing(false);
+  const render::ImageRgba flat = Shot(GetParam() ? "flat-gles" : "flat");
+  const render::RenderStats without = frontend_->LastRender();
+  EXPECT_EQ(without.leavesDrawn, withInstances.leavesDrawn);
+  EXPECT_EQ(without.drawCalls, withInstances.drawCalls) << "one plain draw where there was one instanced draw";
+  ASSERT_EQ(flat.pixels.size(), instanced.pixels.size());
+  // Placing vertices on the CPU rounds a little differently from the vertex shader: a pixel
+  // on an edge may change, the surfaces may not.
+  size_t differ = 0;
+  for (size_t i = 0; i < flat.pixels.size(); i += 4) {
+    int d = 0;
+    for (size_t c = 0; c < 3; ++c) d = std::max(d, std::abs(int(flat.pixels[i + c]) - int(instanced.pixels[i + c])));
+    differ += d > 3;
+  }
+  EXPECT_LT(differ, flat.pixels.size() / 4 / 1000) << "pixels of 1280 x 720 that differ";
+
+  // Fewer leaves after more: the grown buffers draw only this frame's.
+  std::vector<Particle> kept(2000);
+  const int n = yard.leaves->GetParticles(kept);
+  yard.leaves->SetParticles(kept, n / 4);
+  const render::ImageRgba quarterFlat = Shot("flat-quarter");
+  const int quarterDrawn = frontend_->LastRender().leavesDrawn;
+  r.SetInstancing(true);
+  const render::ImageRgba quarter = Shot("instanced-quarter");
+  EXPECT_EQ(frontend_->LastRender().leavesDrawn, quarterDrawn);
+  EXPECT_LT(quarterDrawn, withInstances.leavesDrawn);
+  differ = 0;
+  for (size_t i = 0; i < quarter.pixels.size(); i += 4)
+    for (size_t c = 0; c < 3; ++c)
+      if (std::abs(int(quarter.pixels[i + c]) - int(quarterFlat.pixels[i + c])) > 3) {
+        ++differ;
+        break;
+      }
+  EXPECT_LT(differ, quarter.pixels.size() / 4 / 1000);
+}
+
 TEST_F(OffscreenRender, LeavesThatCannotShowAreLeftOutAndNoPixelChanges) {
   testscene::Yard yard = testscene::BuildYard();  // 2000 leaves ahead, some beyond the sides
   // Systems behind the camera, far off the left side, and far down the view with leaves of
