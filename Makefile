@@ -59,7 +59,7 @@ WEB_PACKAGES := emscripten chromium dpkg-dev xz-utils cmake ninja-build \
 # Debian's emcc runs its JS optimizer with node, which must find Debian's acorn module.
 WEB_NODE_PATH = $(shell dpkg -L node-acorn 2>/dev/null | sed -n 's|/acorn/package.json$$||p' | head -1)
 
-.PHONY: help deps build configure run test test-deps test-unit test-sanitize bench balance clean web web-deps web-run test-web bench-web crash-test fuzz
+.PHONY: help deps build configure run test test-deps test-unit test-sanitize bench balance clean web web-deps web-run test-web bench-web crash-test fuzz soak
 
 help:
 	@sed -n '3,14p' $(firstword $(MAKEFILE_LIST)) | sed 's/^# \{0,1\}//'
@@ -192,6 +192,14 @@ KILLS ?= 400
 SEED  ?= 1
 crash-test: build
 	./$(BUILD_DIR)/tests/crash_check ./$(BUILD_DIR)/maplesweep content $(BUILD_DIR)/crash_long $(KILLS) $(SEED)
+
+# The soak, long: random player input for SOAK_MINUTES simulated minutes (an hour by default)
+# under ASan and UBSan, every leaf accounted for and a save and restart checked every minute
+# (make test runs 3 minutes in both suites).
+SOAK_MINUTES ?= 60
+soak:
+	@$(ASAN_CONFIGURE) -DMS_UNITY=ON >/dev/null && cmake --build $(ASAN_DIR) -j$(JOBS) --target soak_check
+	./$(ASAN_DIR)/tests/soak_check content $(ASAN_DIR)/soak_long $(SOAK_MINUTES) $(SEED)
 
 # Fuzzing with clang's libFuzzer (+ ASan and UBSan): each target for FUZZ_SECONDS from its seed
 # corpus in tests/fuzz/corpus (new inputs collect in build-fuzz/corpus). A crash is written to

@@ -105,7 +105,10 @@ void LevelManager::LoadLevel(int levelIndex, bool isFromData) {
     for (const DroppedBagSaveData& b : saved) {
       GameObject* obj = Instantiate(*droppedBagPrefab, b.position, UsableRotation(b.rotation));
       if (!obj) continue;
-      if (DroppedBag* bag = obj->GetComponent<DroppedBag>()) bag->leafCount = b.leafCount;
+      if (DroppedBag* bag = obj->GetComponent<DroppedBag>()) {
+        bag->leafCount = b.leafCount;
+        if (SectorsManager::Instance) SectorsManager::Instance->leavesSpawned += b.leafCount;
+      }
     }
   }
 }
@@ -162,8 +165,10 @@ void LevelManager::SellAllRemainingLeaves() {
     bags->currentLeaves = 0;
     bags->UpdateUI();
   }
-  if (total > 0 && MoneyManager::Instance)
+  if (total > 0 && MoneyManager::Instance) {
     MoneyManager::Instance->AddCoins(MoneyManager::Instance->pricePerLeaf * static_cast<float>(total), false);
+    MoneyManager::Instance->leavesSold += total;
+  }
 }
 
 }  // namespace ms

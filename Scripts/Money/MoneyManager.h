@@ -18,6 +18,11 @@ class MoneyManager : public Component {
   float currentCoins = 0;
   float pricePerLeaf = 1;
   Ref<MoneyUI> moneyUI;
+  // Leaves turned into coins since the game started: sold from the bag or from tied bags,
+  // and eaten by the stationary vacuums. With the leaves that came into the game they keep
+  // every leaf accounted for (see SectorsManager::leavesSpawned).
+  long long leavesSold = 0;
+  long long leavesEaten = 0;
 
   // Adds `amount` (no check of sign or size), plays CoinCollect when needSound, grows the
   // display's "+" figure and raises OnMoneyChanged.

@@ -146,6 +146,7 @@ void SaveManager::LoadGame() {
     bag->currentLeaves = Data.bagCurrentLeaves;
     bag->currentUpgradeLevel = Data.bagUpgradeLevel;
     bag->SetUpBag();
+    bag->leavesRestored = bag->currentLeaves;
   }
   if (ToolManager* tools = ToolManager::Instance) {
     tools->isRakeUnlocked = Data.isRakeUnlocked;

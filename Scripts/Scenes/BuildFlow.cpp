@@ -12,6 +12,7 @@
 #include "Scripts/Levels/LevelDescriptor.h"
 #include "Scripts/Levels/ContentLimits.h"
 #include "Scripts/Levels/LevelManager.h"
+#include "Scripts/Money/MoneyManager.h"
 #include "Scripts/Save/SaveManager.h"
 #include "Scripts/Scenes/MainScene.h"
 #include "Scripts/Sectors/RewardManager.h"
@@ -116,8 +117,22 @@ void RegisterFlowDump(Component* owner) {
           if (const auto* physics = ps->Object().GetComponent<LeafCustomPhysics>()) putBack += physics->leavesPutBack;
         }
     // putBack: leaves that left the level (blown past its edge or through to below its ground)
-    // and were brought back onto it.
-    return Json{{"lying", lying}, {"marked", marked}, {"putBack", putBack}};
+    // and were brought back onto it. Where every leaf went since the game started: spawned
+    // (a level's leaves, and the bag's and tied bags' leaves restored from the saved game)
+    // equals lying + the bag + tied bags + sold + eaten (by stationary vacuums) + leftBehind
+    // (lying in a level the player moved on from).
+    long long spawned = 0, leftBehind = 0, sold = 0, eaten = 0;
+    if (const SectorsManager* sm = SectorsManager::Instance) {
+      spawned += sm->leavesSpawned;
+      leftBehind = sm->leavesLeftBehind;
+    }
+    if (const BagManager* bag = BagManager::Instance) spawned += bag->leavesRestored;
+    if (const MoneyManager* money = MoneyManager::Instance) {
+      sold = money->leavesSold;
+      eaten = money->leavesEaten;
+    }
+    return Json{{"lying", lying},   {"marked", marked}, {"putBack", putBack},      {"spawned", spawned},
+                {"sold", sold},     {"eaten", eaten},   {"leftBehind", leftBehind}};
   }, owner);
   Debug::RegisterDumpSection("world", [] {
     Json w{{"spawn", nullptr}, {"trashCans", Json::array()}, {"trashZones", Json::array()}};

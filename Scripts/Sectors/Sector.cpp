@@ -156,6 +156,8 @@ void Sector::LoadSectorState(const SectorSaveData& data) {
     ps->Clear();
     ps->Emit(n);
     const int live = std::min(ps->ParticleCount(), n);
+    if (SectorsManager::Instance) SectorsManager::Instance->leavesSpawned += ps->ParticleCount();
+    restoredSystems = std::max(restoredSystems, i + 1);
     for (int k = 0; k < live; ++k) {
       Particle p = ps->Live()[static_cast<size_t>(k)];
       p.position = positions[static_cast<size_t>(k)];
@@ -165,11 +167,22 @@ void Sector::LoadSectorState(const SectorSaveData& data) {
   }
 }
 
+long long Sector::TakeUncountedLeaves() {
+  if (leavesCounted) return 0;
+  leavesCounted = true;
+  long long n = 0;
+  for (size_t i = restoredSystems; i < _particles.size(); ++i)
+    if (const ParticleSystem* ps = _particles[i].Get()) n += ps->ParticleCount();
+  return n;
+}
+
 void Sector::RespawnRemainingLeaves() {
   for (const auto& r : _particles) {
     ParticleSystem* ps = r.Get();
     if (!ps) continue;
-    const int n = ps->ParticleCount();
+    // Only the leaves still lying come back: those on their way to the bag are in it already.
+    int n = 0;
+    for (const Particle& p : ps->Live()) n += p.startColor.a != kCollectedAlpha && p.remainingLifetime > 0 ? 1 : 0;
     if (n <= 0) continue;
     ps->Clear();
     ps->Emit(n);

@@ -45,6 +45,14 @@ class Sector : public Component {
   void RespawnRemainingLeaves();
   // Live leaves without the collected mark, over the sector's systems.
   int LyingLeafCount() const;
+  // Leaves of the sector's systems that came into the game and are not yet counted as such
+  // (SectorsManager::leavesSpawned): the leaves each system emitted when it started, except
+  // for systems whose leaves were restored from the saved game (counted as they were).
+  // Returns them once; later calls return 0.
+  long long TakeUncountedLeaves();
+  // Systems restored from the saved game by LoadSectorState (their leaves already counted).
+  size_t restoredSystems = 0;
+  bool leavesCounted = false;
 
   // Runs one progress check now (the per-frame step calls it every 0.1 s).
   void CheckProgress();

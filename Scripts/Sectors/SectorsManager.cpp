@@ -1,6 +1,7 @@
 #include "Scripts/Sectors/SectorsManager.h"
 
 #include "Scripts/Levels/LevelCompleteUI.h"
+#include "Scripts/Sectors/LeafParticles.h"
 #include "Scripts/Sectors/Sector.h"
 #include "Scripts/UI/ScrollSectorsController.h"
 
@@ -19,6 +20,15 @@ void SectorsManager::OnDestroy() {
 }
 
 void SectorsManager::SetupSectors(const std::vector<Ref<Sector>>& newSectors, float heigh) {
+  // The level going away is still there (destruction waits for the end of the frame).
+  for (const Ref<Sector>& s : _sectors)
+    if (Sector* old = s.Get()) {
+      for (const Ref<ParticleSystem>& r : old->GetParticles())
+        if (const ParticleSystem* ps = r.Get())
+          for (const Particle& p : ps->Live())
+            leavesLeftBehind += !leaves::IsCollected(p) && p.remainingLifetime > 0 ? 1 : 0;
+      old->leavesCounted = true;
+    }
   _sectors = newSectors;
   Height = heigh;
   _allParticles.clear();
@@ -46,7 +56,12 @@ void SectorsManager::RestorePlaySeconds(float seconds) {
   _playSeconds = _playedBefore + _lifeTime;
 }
 
-void SectorsManager::OnUpdate() { UpdateCompletion(Time::DeltaTime()); }
+void SectorsManager::OnUpdate() {
+  // Per-frame handlers run after the starts of the frame: a new level's systems have emitted.
+  for (const Ref<Sector>& s : _sectors)
+    if (Sector* sector = s.Get()) leavesSpawned += sector->TakeUncountedLeaves();
+  UpdateCompletion(Time::DeltaTime());
+}
 
 void SectorsManager::UpdateCompletion(float dt) {
   if (_isLevelCompleted || _sectors.empty()) return;

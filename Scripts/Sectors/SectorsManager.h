@@ -22,6 +22,14 @@ class SectorsManager : public Component {
   bool _isLevelCompleted = false;
   float _lifeTime = 0;
   float Height = 0;
+  // Every leaf that came into the game since it started: each level's leaves (counted on the
+  // level's first frame, once its systems have emitted them, or as they are restored from
+  // the saved game) and the leaves of tied bags restored with a level. The leaves lying in a
+  // level when the next one replaces it are leavesLeftBehind. At every frame boundary:
+  //   lying + bag + tied bags + sold + eaten + left behind == spawned + the bag's restored
+  // (MoneyManager counts the sold and eaten ones, BagManager the bag's restored leaves).
+  long long leavesSpawned = 0;
+  long long leavesLeftBehind = 0;
 
   void SetupSectors(const std::vector<Ref<Sector>>& newSectors, float heigh);
   void CombineAllParticles();

@@ -62,7 +62,10 @@ void TrashInteraction::ProcessDisposal(Vec3 targetTrashPos) {
     int n = static_cast<int>(std::floor(drainAccumulator));
     if (bag->currentLeaves < n) n = bag->currentLeaves;
     bag->currentLeaves -= n;
-    if (MoneyManager* m = MoneyManager::Instance) m->AddCoins(m->pricePerLeaf * static_cast<float>(n), true);
+    if (MoneyManager* m = MoneyManager::Instance) {
+      m->AddCoins(m->pricePerLeaf * static_cast<float>(n), true);
+      m->leavesSold += n;
+    }
     drainAccumulator -= static_cast<float>(n);
     bag->UpdateUI();
   }

@@ -19,8 +19,12 @@ void TrashZone::OnTriggerEnter(Collider& other) {
   const float price = MoneyManager::Instance ? MoneyManager::Instance->pricePerLeaf : 0.f;
   const float coins = price * static_cast<float>(bag->leafCount);
   Transform* target = suckPoint ? suckPoint.Get() : &GetTransform();
-  bag->SuckIntoTrash(target, [coins] {
-    if (MoneyManager::Instance) MoneyManager::Instance->AddCoins(coins, true);
+  const int leaves = bag->leafCount;
+  bag->SuckIntoTrash(target, [coins, leaves] {
+    if (MoneyManager* m = MoneyManager::Instance) {
+      m->AddCoins(coins, true);
+      m->leavesSold += leaves;
+    }
   });
 }
 

@@ -325,14 +325,14 @@ TEST_F(SectorsInLevel, RespawnPutsTheSameNumberOfNewLeavesOnTheGroundAndSaves) {
   ms::ParticleSystem* ps = s->SectorAt(0)->GetParticles()[0].Get();
   std::vector<ms::Particle> buf(20);
   int n = ps->GetParticles(buf);
-  buf[0].startColor.a = 254;  // one taken, still flying: it is counted too
+  buf[0].startColor.a = 254;  // one taken, still flying: it is in the bag already
   for (auto& p : buf) p.position += ms::Vec3(0, 0, 30);  // scattered far away
   ps->SetParticles(buf, 12);
   const int saves = s->save->SaveCount();
   s->SectorAt(0)->RespawnRemainingLeaves();
   EXPECT_EQ(s->save->SaveCount(), saves + 1);
   n = ps->GetParticles(buf);
-  ASSERT_EQ(n, 12);
+  ASSERT_EQ(n, 11);  // the 11 still lying come back, the taken one does not
   for (int i = 0; i < n; ++i) {
     const ms::Particle& p = buf[static_cast<size_t>(i)];
     EXPECT_NE(p.startColor.a, 254);

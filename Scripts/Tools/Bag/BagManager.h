@@ -27,6 +27,9 @@ class BagManager : public Component {
   Ref<Transform> bagIconRect;
   std::vector<Ref<DroppedBag>> activeDroppedBags;
   bool isTieBagUnlocked = false;
+  // Leaves the bag held when the saved game was loaded (after the fill was fitted to the
+  // tier): leaves that came into the game with the record.
+  long long leavesRestored = 0;
 
   // Capacity of the tier in force (50 without a tier table); a level beyond the table is
   // brought back to its last tier.

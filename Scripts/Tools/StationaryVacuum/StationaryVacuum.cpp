@@ -85,8 +85,10 @@ int StationaryVacuum::Suck(float dt) {
       }
     }
   }
-  if (eaten > 0 && MoneyManager::Instance)
+  if (eaten > 0 && MoneyManager::Instance) {
     MoneyManager::Instance->AddCoins(MoneyManager::Instance->pricePerLeaf * static_cast<float>(eaten), true);
+    MoneyManager::Instance->leavesEaten += eaten;
+  }
   return eaten;
 }
 
