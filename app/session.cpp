@@ -54,6 +54,11 @@ bool Session::RunFrames(std::int64_t n) {
   return !ended_;
 }
 
+void Session::SetMeasuredSteps(bool on) {
+  settings_.measuredSteps = on;
+  lastFrameAt_ = -1;
+}
+
 void Session::End() {
   if (world_.QuitRequested() && !beforeQuitRaised_) {
     beforeQuitRaised_ = true;

@@ -31,6 +31,10 @@ class Session {
   bool Ended() const { return ended_; }
   // Ends the run (raising BeforeQuit if a quit was asked for and it was not raised yet).
   void End();
+  // Measured steps on or off from the next frame. Frames a script runs back to back take
+  // fixed steps, so that its "wait 1" is one second of game time however quickly they run;
+  // measuring starts afresh when it is switched back on (the next step is 1/fps).
+  void SetMeasuredSteps(bool on);
 
   engine::World& World() { return world_; }
   int Fps() const { return settings_.fps; }

@@ -6,8 +6,9 @@
 //   ms_web_start       makes the world, opens the window on the canvas, loads scene First and
 //                      hands the frame loop to the browser (one frame per animation frame,
 //                      paced to the game's frame-rate target by skipping animation frames)
-//   after each frame   when the store or the analytics log changed on /data, the page writes
-//                      them to IndexedDB; a flush is durable once ms_web_synced is called
+//   after each frame   when anything in /data changed (the store, its backup, the analytics log,
+//                      a damaged file kept aside), the page writes the folder to IndexedDB; a
+//                      flush is durable once ms_web_synced is called
 //   ms_web_background  the page was hidden or is being left: the game saves, the sync follows
 //   ms_web_dump/run    the state dump and one script command, for tests (window.maplesweep)
 //   ms_web_capture     renders the frame and writes FILE.png with its widget notes, as
@@ -15,6 +16,7 @@
 #include <SDL.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -23,6 +25,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/dump.h"
 #include "app/game_entry.h"
@@ -45,15 +48,29 @@ constexpr const char* kDataDir = "/data";
 constexpr double kPixelBudget = 1280.0 * 720.0;
 
 struct FileMark {
+  std::string name;
   long long ino = -1, size = -1, mtime = -1;
   bool operator==(const FileMark&) const = default;
 };
 
-FileMark MarkOf(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return {};
-  return {static_cast<long long>(st.st_ino), static_cast<long long>(st.st_size),
-          static_cast<long long>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000};
+// Every file of the data folder as it is now: the store, its backup, the analytics log and
+// whatever was kept aside beside them (a damaged store, a damaged record), so that each of
+// them reaches IndexedDB.
+std::vector<FileMark> FolderMark() {
+  std::vector<FileMark> marks;
+  DIR* dir = ::opendir(kDataDir);
+  if (!dir) return marks;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st {};
+    if (::stat((std::string(kDataDir) + "/" + name).c_str(), &st) != 0) continue;
+    marks.push_back({name, static_cast<long long>(st.st_ino), static_cast<long long>(st.st_size),
+                     static_cast<long long>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000});
+  }
+  ::closedir(dir);
+  std::sort(marks.begin(), marks.end(), [](const FileMark& a, const FileMark& b) { return a.name < b.name; });
+  return marks;
 }
 
 // Where the last frames' time went, in milliseconds: the game's update, the drawing (building
@@ -102,7 +119,7 @@ struct WebGame {
   std::unique_ptr<ms::engine::World> world;
   std::unique_ptr<ms::app::Session> session;
   bool storageKept = false;
-  FileMark prefs, analytics;  // as last handed to the sync
+  std::vector<FileMark> folder;  // the data folder as last handed to the sync
   int syncsAsked = 0, syncsDone = 0;
   double lastFrame = -1;
   FrameClock clock;
@@ -147,14 +164,12 @@ void FitCanvas(ms::engine::Window& window) {
   if (cw != w || ch != h) window.SetSize(w, h);
 }
 
-// Hands the data folder to IndexedDB when the store or the analytics log changed.
+// Hands the data folder to IndexedDB when anything in it changed.
 void SyncIfChanged() {
   if (!g_game->storageKept) return;
-  const FileMark p = MarkOf(std::string(kDataDir) + "/prefs.json");
-  const FileMark a = MarkOf(std::string(kDataDir) + "/analytics.jsonl");
-  if (p == g_game->prefs && a == g_game->analytics) return;
-  g_game->prefs = p;
-  g_game->analytics = a;
+  std::vector<FileMark> now = FolderMark();
+  if (now == g_game->folder) return;
+  g_game->folder = std::move(now);
   ++g_game->syncsAsked;
   EM_ASM({ Module.msSyncData($0); }, g_game->syncsAsked);
 }
@@ -205,6 +220,9 @@ EMSCRIPTEN_KEEPALIVE void ms_web_start(int storageKept) {
   if (g_game) return;
   g_game = new WebGame();
   g_game->storageKept = storageKept != 0;
+  // The folder as IndexedDB gave it back, before the store is read: a damaged store moved
+  // aside while it is read is then a change to hand back.
+  g_game->folder = FolderMark();
   try {
     ms::engine::WorldOptions wo;
     wo.headless = false;
@@ -241,9 +259,6 @@ EMSCRIPTEN_KEEPALIVE void ms_web_start(int storageKept) {
     g_game->softwareGl = SoftwareWebGl();
     fe.GetRenderer().SetInstancing(!g_game->softwareGl);
     FitCanvas(fe.GetWindow());
-    // Nothing read yet: the marks of what IndexedDB gave back.
-    g_game->prefs = MarkOf(std::string(kDataDir) + "/prefs.json");
-    g_game->analytics = MarkOf(std::string(kDataDir) + "/analytics.jsonl");
     world.LoadSceneNow("First");
     ms::app::SessionSettings ss;
     ss.fps = 30;
@@ -288,11 +303,18 @@ EMSCRIPTEN_KEEPALIVE char* ms_web_run(const char* line) {
   if (!ms::app::ParseScript(line, "run", script, se)) return strdup(se.Message().c_str());
   std::ostringstream err;
   int status = 0;
+  // The script's frames run back to back inside this call: each is a fixed step, so that
+  // "wait 2" is two seconds of game time (as in the headless scenarios), not the few hundred
+  // milliseconds the frames took to run.
+  auto& session = *g_game->session;
+  session.SetMeasuredSteps(false);
   try {
-    status = ms::app::RunScript(script, *g_game->session, err);
+    status = ms::app::RunScript(script, session, err);
   } catch (const std::exception& e) {
+    session.SetMeasuredSteps(true);
     return strdup(e.what());
   }
+  session.SetMeasuredSteps(true);
   SyncIfChanged();
   if (g_game->session->Ended()) EndRun("quit");
   std::string out = err.str();

@@ -40,8 +40,28 @@
     document.addEventListener(type, stop, { passive: false });
   document.addEventListener('wheel', (e) => { if (e.ctrlKey) stop(e); }, { passive: false });
 
-  // The first touch asks for fullscreen (and landscape) where the browser allows it; the sound
-  // library resumes its audio on the same gesture (browsers keep sound off until one).
+  // Sound: browsers keep an audio context suspended until the player makes a gesture that
+  // counts as one (a tap's end, a click, a key; a touch's start does not). The sound library's
+  // own unlock listens once, to events that on a phone come before that or never reach it (the
+  // game takes the canvas's touches), so every context made on this page is resumed here on
+  // each such gesture until it runs.
+  const audioContexts = [];
+  const NativeAudioContext = window.AudioContext || window.webkitAudioContext;
+  if (NativeAudioContext) {
+    class TrackedAudioContext extends NativeAudioContext {
+      constructor(...args) { super(...args); audioContexts.push(this); }
+    }
+    window.AudioContext = TrackedAudioContext;
+    if (window.webkitAudioContext) window.webkitAudioContext = TrackedAudioContext;
+  }
+  function unlockAudio() {
+    for (const ac of audioContexts)
+      if (ac.state === 'suspended') ac.resume().catch(() => {});
+  }
+  for (const type of ['touchend', 'pointerup', 'mousedown', 'keydown', 'click'])
+    document.addEventListener(type, unlockAudio, { capture: true, passive: true });
+
+  // The first touch asks for fullscreen (and landscape) where the browser allows it.
   let askedFullscreen = false;
   function firstTouch() {
     if (askedFullscreen) return;
@@ -110,6 +130,9 @@
       const why = take(Module.ccall('ms_web_run', 'number', ['string'], [command]));
       if (why) throw new Error(command + ': ' + why);
     },
+    // The state of the game's sound output: 'none' before it opened, else 'suspended' (waiting
+    // for a gesture), 'running' or 'closed'.
+    audio: () => audioContexts.length ? audioContexts[audioContexts.length - 1].state : 'none',
     // The frame as --screenshot writes it: PNG bytes and the widget notes.
     capture: () => {
       const path = '/tmp/capture.png';

@@ -326,25 +326,8 @@ void DeviceInput::Handle(const SDL_Event& e) {
     case SDL_CONTROLLERDEVICEADDED: OpenController(e.cdevice.which); break;
     case SDL_CONTROLLERDEVICEREMOVED: CloseController(e.cdevice.which); break;
 
-    case SDL_CONTROLLERAXISMOTION: {
-      usedPad_ = true;
-      const float v = AxisValue(e.caxis.value);
-      switch (e.caxis.axis) {
-        case SDL_CONTROLLER_AXIS_LEFTX: leftStick_.x = v; break;
-        case SDL_CONTROLLER_AXIS_LEFTY: leftStick_.y = v; break;
-        case SDL_CONTROLLER_AXIS_RIGHTX: rightStick_.x = v; break;
-        case SDL_CONTROLLER_AXIS_RIGHTY: rightStick_.y = v; break;
-        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: {
-          trigger_ = v;
-          // Hysteresis so that a trigger resting near the threshold does not chatter.
-          if (trigger_ > 0.5f) Action(kPadTrigger, true);
-          else if (trigger_ < 0.3f) Action(kPadTrigger, false);
-          break;
-        }
-        default: break;
-      }
-      break;
-    }
+    // The sticks and the trigger are read once a frame (ReadControllers).
+    case SDL_CONTROLLERAXISMOTION: usedPad_ = true; break;
 
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
@@ -414,6 +397,31 @@ void DeviceInput::CloseController(int instance) {
   }
 }
 
+// The sticks and the trigger as the controllers hold them now, the strongest of each when
+// there are several. They are read every frame instead of followed through their motion
+// events: a driver that reports no resting position when a controller opens (the browser's
+// Gamepad API) has SDL take the first movement of each axis for its resting position, with no
+// event, so that the first push of a stick or the first pull of the trigger would do nothing.
+void DeviceInput::ReadControllers() {
+  Vec2 left(0), right(0);
+  float trigger = 0;
+  for (const Pad& p : controllers_) {
+    auto axis = [&p](SDL_GameControllerAxis a) { return AxisValue(SDL_GameControllerGetAxis(p.controller, a)); };
+    const Vec2 l(axis(SDL_CONTROLLER_AXIS_LEFTX), axis(SDL_CONTROLLER_AXIS_LEFTY));
+    const Vec2 r(axis(SDL_CONTROLLER_AXIS_RIGHTX), axis(SDL_CONTROLLER_AXIS_RIGHTY));
+    if (glm::length(l) > glm::length(left)) left = l;
+    if (glm::length(r) > glm::length(right)) right = r;
+    trigger = std::max(trigger, axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
+  }
+  if (glm::length(DeadZone(left)) > 0 || glm::length(DeadZone(right)) > 0 || trigger > 0.5f) usedPad_ = true;
+  leftStick_ = left;
+  rightStick_ = right;
+  trigger_ = trigger;
+  // Hysteresis so that a trigger resting near the threshold does not chatter.
+  if (trigger_ > 0.5f) Action(kPadTrigger, true);
+  else if (trigger_ < 0.3f) Action(kPadTrigger, false);
+}
+
 void DeviceInput::UpdateCapture() {
   panelOpen_ = PanelOpen(world_);
   const bool want = drives_ && focused_ && !panelOpen_ && !freedByUser_ && !usedTouch_;
@@ -430,6 +438,7 @@ void DeviceInput::UpdateCapture() {
 }
 
 void DeviceInput::EndOfEvents(float dt) {
+  ReadControllers();
   UpdateCapture();
   hovered_ = (!captured_ && !usedTouch_) ? Ref<GameObject>(UI::HitTest(UI::ScreenToCanvas(mouseAt_))) : Ref<GameObject>();
   if (!drives_) return;

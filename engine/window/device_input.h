@@ -87,6 +87,7 @@ class DeviceInput {
   float LookScale() const;
   void OpenController(int deviceIndex);
   void CloseController(int instance);
+  void ReadControllers();
   InputService& Service();
 
   World& world_;

@@ -3,7 +3,8 @@
 // area and the action button move, turn and fill the bag, the frame passes the same checks
 // as the desktop's rendered frame, the HUD fits a phone's landscape screen, portrait shows the
 // turn card, progress survives a reload (IndexedDB), and a browser without WebGL 2 or without
-// storage is told so on the page.
+// storage is told so on the page. trouble_cases.mjs adds a damaged save in IndexedDB, content
+// that fails to load, sound waiting for the first gesture and a controller.
 //
 //   node web/test/browser_test.mjs SITE_DIR RENDER_CHECK [--measure [--desktop-bench MS_BENCH]]
 //
@@ -18,6 +19,8 @@ import { mkdtempSync, writeFileSync, statSync, readdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { serve } from '../serve.mjs';
+import { sleep, until, dump, run, openGame, drag, widgetRect, capture, answerConsent } from './helpers.mjs';
+import { phoneWithDamagedStore, backupAndController, damagedContent } from './trouble_cases.mjs';
 
 const argv = process.argv.slice(2);
 const option = (name) => { const i = argv.indexOf(name); return i >= 0 ? argv.splice(i, 2)[1] : undefined; };
@@ -36,76 +39,6 @@ function check(ok, what, detail = '') {
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${current}: ${what}${detail ? ' (' + detail + ')' : ''}`);
   if (!ok) failures.push(`${current}: ${what}`);
   return ok;
-}
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-async function until(page, fn, arg, timeoutMs, what) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    const v = await page.evaluate(fn, arg).catch((e) => ({ __error: String(e) }));
-    if (v && !v.__error) return v;
-    if (Date.now() > end) throw new Error(`timed out after ${timeoutMs} ms waiting for ${what}` +
-                                          (v && v.__error ? ': ' + v.__error : ''));
-    await sleep(100);
-  }
-}
-const dump = (page) => page.evaluate(() => window.maplesweep.dump());
-const run = (page, cmd) => page.evaluate((c) => window.maplesweep.run(c), cmd);
-
-// Loads the page and waits for the game scene; returns milliseconds to the first Main frame.
-async function openGame(page, url) {
-  const t0 = Date.now();
-  await page.goto(url);
-  await until(page, () => window.maplesweep && window.maplesweep.ready.then(() => true), null, 90000, 'the game to start');
-  await until(page, () => window.maplesweep.dump().scene === 'Main', null, 30000, 'scene Main');
-  return Date.now() - t0;
-}
-
-// Touches in CSS pixels through the DevTools protocol: what a finger on the screen sends.
-async function drag(cdp, id, from, to, steps, holdMs) {
-  const pt = (p) => [{ x: p[0], y: p[1], id, radiusX: 4, radiusY: 4, force: 1 }];
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: pt(from) });
-  for (let i = 1; i <= steps; ++i) {
-    const p = [from[0] + (to[0] - from[0]) * i / steps, from[1] + (to[1] - from[1]) * i / steps];
-    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: pt(p) });
-    await sleep(30);
-  }
-  if (holdMs) await sleep(holdMs);
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-}
-
-// A widget's rectangle from the frame's notes, in CSS pixels of the page.
-async function widgetRect(page, notes, path) {
-  const w = notes.widgets[path];
-  if (!w) return null;
-  const scale = await page.evaluate(() => document.getElementById('canvas').clientWidth / document.getElementById('canvas').width);
-  return w.rect.map((v) => v * scale);
-}
-
-// The frame as --screenshot writes it: PNG bytes and the widget notes.
-async function capture(page) {
-  const c = await page.evaluate(() => { const x = window.maplesweep.capture(); return { png: Array.from(x.png), notes: x.notes }; });
-  return { png: Buffer.from(c.png), notes: c.notes };
-}
-
-// A finger on a widget, found by its path in the drawn frame's notes.
-async function tapWidget(page, cdp, path, holdMs = 300) {
-  const { notes } = await capture(page);
-  const r = await widgetRect(page, notes, path);
-  if (!r) return false;
-  const c = [(r[0] + r[2]) / 2, (r[1] + r[3]) / 2];
-  await drag(cdp, 9, c, c, 1, holdMs);
-  return true;
-}
-
-// The first start asks the ad layer's consent question; a player answers it with a touch.
-async function answerConsent(page, cdp) {
-  const d = await dump(page);
-  const w = d.widgets['Consent/Decline'];
-  if (!w || !w.visible) return;
-  await tapWidget(page, cdp, 'Consent/Decline');
-  await until(page, () => { const x = window.maplesweep.dump().widgets['Consent/Decline']; return !x || !x.visible; }, null, 15000,
-              'the consent panel to close');
 }
 
 // Frames the game ran over `seconds` and where their time went, from the page's own frame
@@ -131,8 +64,8 @@ const { server, url } = await serve(siteDir, 0);
 const browser = await chromium.launch({
   executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
   headless: true,
-  args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist', '--no-sandbox',
-         '--autoplay-policy=no-user-gesture-required'],
+  // The browser's own sound rule (off until a gesture) holds: the sound case checks it.
+  args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist', '--no-sandbox'],
 });
 
 try {
@@ -311,6 +244,12 @@ try {
   check(notice.save.notice === 'Progress will not be kept' && shown && shown.visible,
         'and says on the HUD that progress will not be kept', `${notice.save.notice}`);
   await priv.close();
+
+  // --- a damaged save, content that does not load, a controller ------------------------------
+  const cases = { browser, url, siteDir, check, section: (name) => { current = name; } };
+  for (const part of [phoneWithDamagedStore, backupAndController, damagedContent]) {
+    try { await part(cases); } catch (e) { check(false, 'the case ran to its end', String(e && e.stack || e)); }
+  }
 
   // --- a desktop window, and level 3 for the figures ------------------------------------------
   if (measure) {
