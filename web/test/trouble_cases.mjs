@@ -255,6 +255,8 @@ async function controller(page, check) {
   await run(page, 'aim 7.2 0.8 -6.5');
   await run(page, 'frames 1');
   await run(page, 'press');
+  await sleep(300);  // frames of the browser's own, with the mouse and the controller reading
+  check((await dump(page)).tools.actionHeld === true, 'a scripted press stays held across the browser\'s frames');
   await run(page, 'wait 2');
   await run(page, 'release');
   await run(page, 'frames 2');
