@@ -1,4 +1,5 @@
-// Particle systems: copying out and back, capacity, the frame step, emission by spawn shape.
+// Particle systems: copying out and back, capacity, the frame step, emission by spawn shape,
+// finding the particles within a reach.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include "platform/event.h"
 #include "engine/core/world.h"
 #include "platform/particles.h"
+#include "platform/particle_scan.h"
 
 namespace ms {
 namespace {
@@ -254,6 +256,76 @@ TEST_F(ParticlesTest, StoppedSystemKeepsStepping) {
   world.RunFrame(kDt);
   ASSERT_EQ(ps->ParticleCount(), 1);
   EXPECT_FLOAT_EQ(ps->Live()[0].position.z, z0 + 1.f);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Finding the particles within a reach (the sifting every tool pass starts with)
+
+std::vector<int> Within(const std::vector<Particle>& live, Vec3 centre, float r2) {
+  std::vector<int> seen;
+  ForEachParticleWithin(live.data(), static_cast<int>(live.size()), centre, r2,
+                        [&](int i) { seen.push_back(i); });
+  return seen;
+}
+
+TEST(ParticleScan, VisitsEveryParticleWithinReachInOrderAndNoneFarOut) {
+  // A cloud around the centre at every count from empty to a few blocks of four and a tail,
+  // with leaves on and just off the reach, far away, and with coordinates that are not numbers.
+  const Vec3 centre(3, 0.5f, -2);
+  const float r = 2.f, r2 = r * r;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  std::vector<Particle> cloud;
+  unsigned seed = 12345;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+  };
+  for (int i = 0; i < 300; ++i) {
+    Particle p;
+    p.position = centre + Vec3(next() * 6 - 3, next() * 2 - 1, next() * 6 - 3);
+    cloud.push_back(p);
+  }
+  const Vec3 edges[] = {centre + Vec3(r, 0, 0),          centre + Vec3(0, 0, -r * 0.9999f),
+                        centre + Vec3(0, r * 1.001f, 0),  Vec3(nan, centre.y, centre.z),
+                        Vec3(centre.x, centre.y, kInf),   centre,
+                        centre + Vec3(1e6f, 0, 0)};
+  for (size_t k = 0; k < std::size(edges); ++k) cloud[k * 37 + 5].position = edges[k];
+
+  for (size_t count : {size_t{0}, size_t{1}, size_t{3}, size_t{4}, size_t{5}, size_t{8}, size_t{11},
+                       size_t{100}, cloud.size()}) {
+    SCOPED_TRACE(count);
+    const std::vector<Particle> live(cloud.begin(), cloud.begin() + static_cast<long>(count));
+    const std::vector<int> seen = Within(live, centre, r2);
+    std::vector<int> inside;
+    for (size_t i = 0; i < live.size(); ++i) {
+      const Vec3 d = live[i].position - centre;
+      if (glm::dot(d, d) < r2) inside.push_back(static_cast<int>(i));
+    }
+    // Every particle within reach, in increasing order, once each; anything more only on the
+    // reach itself (never a not-a-number, never far out).
+    size_t j = 0;
+    for (size_t k = 0; k < seen.size(); ++k) {
+      if (k > 0) {
+        EXPECT_LT(seen[k - 1], seen[k]);
+      }
+      const Vec3 d = live[static_cast<size_t>(seen[k])].position - centre;
+      EXPECT_LE(glm::dot(d, d), r2 * 1.0001f) << "particle " << seen[k] << " is out of reach";
+      if (j < inside.size() && inside[j] == seen[k]) ++j;
+    }
+    EXPECT_EQ(j, inside.size()) << "a particle within reach was not visited";
+    if (count == cloud.size()) {
+      EXPECT_GT(inside.size(), 20u);
+    }
+  }
+}
+
+TEST(ParticleScan, AReachOfNothingVisitsNothing) {
+  std::vector<Particle> live(9);  // all at the centre
+  for (float r2 : {0.f, -1.f, std::numeric_limits<float>::quiet_NaN()}) {
+    SCOPED_TRACE(r2);
+    EXPECT_TRUE(Within(live, Vec3(0), r2).empty());
+  }
+  EXPECT_EQ(Within(live, Vec3(0), 1e-12f).size(), 9u);
 }
 
 }  // namespace

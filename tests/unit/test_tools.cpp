@@ -726,6 +726,13 @@ TEST(LeafBlower, ShieldingIsOneRayPerLeafExactlyYetRaysAreCastOnlyWhereAnObstacl
       shielded += blocked ? 1 : 0;
       EXPECT_EQ(leaves[i].velocity != Vec3(0), !blocked)
           << "leaf " << i << " at " << at[i].x << "," << at[i].z << (blocked ? " is shielded" : " is open");
+      if (!blocked) {
+        // The push to the last bit, whichever way the blower computed it.
+        const Vec3 h = math::Normalized(Vec3(d.x, 0.f, d.z));
+        const float k = 1.f - glm::dot(d, d) / (R * R);
+        const Vec3 want = (h * rig.blower->blowForce + math::kUp * rig.blower->liftForce) * (k * Time::DeltaTime());
+        EXPECT_EQ(leaves[i].velocity, want) << "leaf " << i;
+      }
     }
     ASSERT_GT(inCone, 50);
     if (!c.obstacles) {

@@ -36,8 +36,12 @@ class LeafBlower : public Component {
   void OnDisable() override;
 
  private:
+  struct Gust;
+  size_t PushFour(const Gust& g, ParticleSystem& ps);
+
   bool _isBlowing = false;
   std::vector<WorldBox> _obstacles;  // this frame's obstacles within reach
+  std::vector<int> _near;            // one system's leaves within reach, this frame
 };
 
 }  // namespace ms

@@ -1,5 +1,6 @@
 #include "Scripts/Tools/StationaryVacuum/StationaryVacuum.h"
 #include "Scripts/Sectors/LeafParticles.h"
+#include "platform/particle_scan.h"
 
 #include <algorithm>
 
@@ -64,15 +65,20 @@ int StationaryVacuum::Suck(float dt) {
   const Vec3 c = mouth ? mouth->Position() : GetTransform().Position();
   const float consume2 = consumeRadius * consumeRadius;
   const float suction2 = suctionRadius * suctionRadius;
+  // The larger of the two reaches (a reach that is not a number reaches nothing).
+  float reach2 = 0;
+  if (consume2 > reach2) reach2 = consume2;
+  if (suction2 > reach2) reach2 = suction2;
   int eaten = 0;
   for (size_t s = 0; s < leafSystems.size(); ++s) {
     ParticleSystem* ps = leafSystems[s].Get();
     if (!ps) continue;
     const Particle* live = ps->Live().data();
-    const int n = ps->ParticleCount();
-    for (int i = 0; i < n; ++i) {
+    // Only the leaves within the larger of the two reaches can be drawn or sold; the rest of
+    // the level is sifted out four leaves at a time.
+    ForEachParticleWithin(live, ps->ParticleCount(), c, reach2, [&](int i) {
       const Particle& p = live[i];
-      if (p.startColor.a == kCollectedAlpha) continue;
+      if (p.startColor.a == kCollectedAlpha) return;
       const Vec3 toMouth = c - p.position;
       const float d2 = math::SqrMagnitude(toMouth);
       if (d2 < consume2) {
@@ -83,7 +89,7 @@ int StationaryVacuum::Suck(float dt) {
       } else if (d2 < suction2) {
         ps->SetParticleVelocity(i, p.velocity + math::Normalized(toMouth) * (suckForce * dt));
       }
-    }
+    });
   }
   if (eaten > 0 && MoneyManager::Instance) {
     MoneyManager::Instance->AddCoins(MoneyManager::Instance->pricePerLeaf * static_cast<float>(eaten), true);
