@@ -34,6 +34,13 @@ constexpr double kHumanTapInterval = 0.25;
 constexpr double kHumanPanelDelay = 0.5;
 constexpr float kCanReach = 2.7f;      // horizontal distance to a can to empty the bag
 constexpr float kVacuumReach = 2.5f;
+constexpr float kZoneNear = 1.2f, kZoneFar = 2.2f;  // where to stand to step up to a zone
+constexpr float kTieSeconds = 1.5f;
+constexpr float kVacuumPull = 5.f;    // a stationary vacuum's pull
+constexpr int kBlowWorth = 30;        // leaves beyond a vacuum's pull that are worth a blow
+constexpr double kBlowSeconds = 2.0;
+constexpr int kBlowTrials = 2;        // blows tried before their yield decides
+constexpr float kBlowWalk = 15.f;     // at most this far to the spot to blow from
 constexpr float kCollectedAlpha = 254;
 
 float Deg(float rad) { return rad * 180.f / math::kPi; }
@@ -71,6 +78,11 @@ struct Seen {
   int bagLeaves = 0, bagMax = 0, bagTier = 0;
   std::string tool;
   bool rakeOwned = false, blowerOwned = false, busy = false, holdingBag = false;
+  bool tieUnlocked = false, carrying = false;
+  float walkSpeed = 5;
+  float blowRadius = 10;
+  std::vector<Vec3> bags;   // tied bags lying in the yard
+  std::vector<Vec3> zones;  // trash zones that take tied bags
   float range = 10, radius = 2, cooldown = 0.3f;
   int perClick = 5;
   bool autoClick = false;
@@ -104,6 +116,16 @@ Seen Look(engine::World& world) {
       s.bagLeaves = j.value("leaves", 0);
       s.bagMax = j.value("max", 0);
       s.bagTier = j.value("tier", 0);
+      s.tieUnlocked = j.value("tieUnlocked", false);
+    } else if (key == "blower" && j.is_object()) {
+      s.blowRadius = j.value("blowRadius", 10.f);
+    } else if (key == "carrying" && j.is_boolean()) {
+      s.carrying = j.get<bool>();
+    } else if (key == "player" && j.is_object()) {
+      s.walkSpeed = j.value("movingSpeed", 5.f);
+    } else if (key == "droppedBags" && j.is_array()) {
+      for (const auto& b : j)
+        if (b.contains("position")) s.bags.push_back(V3(b["position"]));
     } else if (key == "tools" && j.is_object()) {
       s.tool = j.value("current", std::string());
       s.rakeOwned = j.value("rakeUnlocked", false);
@@ -121,6 +143,8 @@ Seen Look(engine::World& world) {
         if (it.value().is_number()) s.handLevels[it.key()] = it.value().get<int>();
     } else if (key == "world" && j.is_object() && j.contains("trashCans")) {
       for (const auto& c : j["trashCans"]) s.cans.push_back(V3(c));
+      if (j.contains("trashZones"))
+        for (const auto& z : j["trashZones"]) s.zones.push_back(V3(z));
     } else if (key == "vacuums" && j.is_array()) {
       for (const auto& v : j) {
         Seen::Vacuum sv;
@@ -149,6 +173,7 @@ Seen Look(engine::World& world) {
 struct Prices {
   int rake = 500, blower = 1500;
   std::vector<int> bag;                           // cost of tier i
+  std::vector<float> bagEmpty;                    // seconds the can takes to drain tier i
   std::map<std::string, std::vector<int>> hand;   // dump key -> cost of level i
 };
 
@@ -170,7 +195,10 @@ Prices ReadPrices(const std::string& contentDir) {
   const Json hand = read("Data/Tools/Hand.json"), bag = read("Data/BagUpgrades.json");
   p.rake = rake.value("unlockCost", p.rake);
   p.blower = blower.value("unlockCost", p.blower);
-  if (bag.contains("tiers")) p.bag = TierCosts(bag["tiers"]);
+  if (bag.contains("tiers")) {
+    p.bag = TierCosts(bag["tiers"]);
+    for (const auto& t : bag["tiers"]) p.bagEmpty.push_back(t.value("emptyTime", 2.f));
+  }
   const std::pair<const char*, const char*> paths[] = {{"AutoClick", "autoClick"},
                                                        {"LeavesPerClick", "leavesPerClick"},
                                                        {"Cooldown", "cooldown"},
@@ -497,7 +525,9 @@ class Bot {
   AutoplayResult Play();
 
  private:
-  enum class Mode { Collect, Sell, BuyVacuum };
+  enum class Mode { Collect, Sell, BuyVacuum, Carry, Blow };
+  // Taking a full bag to a trash zone: tie it, pick it up, walk it into the zone.
+  enum class CarryPhase { Tie, PickUp, Deliver };
 
   double Now() const { return world_.Time(); }
   void Log(const std::string& line) {
@@ -612,6 +642,11 @@ class Bot {
   int PickAim(const Eye& e, Vec3& aim);
   bool ChooseCollectSpot();
   bool ChooseCanSpot();
+  std::vector<int> RingCells(Vec3 at, float lo, float hi) const;
+  bool CarryPays();
+  bool StepCarry(AutoplayLevelReport& r, const Eye& before, float& v, float& lx, float& ly);
+  bool PlanBlow();
+  bool StepBlow(AutoplayLevelReport& r, const Eye& before, float& lx, float& ly);
   bool ChooseVacuumSpot(int vacuum);
   void NoteUnreached(AutoplayLevelReport& r);
 
@@ -659,6 +694,28 @@ class Bot {
   std::set<int> notFrom_;  // cells whose aims took nothing
 
   Mode mode_ = Mode::Collect;
+  CarryPhase carryPhase_ = CarryPhase::Tie;
+  double carryAt_ = 0;      // when the phase began
+  double nearZoneAt_ = -1;  // when the body stood at the zone with the bag
+  size_t bagsBefore_ = 0;
+  Vec3 carryBag_{0};
+  double throwUntil_ = -1;
+  double releasedAt_ = -1;
+  // Blowing leaves into a working stationary vacuum.
+  int blowVacuum_ = -1;
+  double blowPlannedAt_ = -1e9, blowFrom_ = -1;
+  // What each way of taking leaves has yielded this run, in leaves a second: the hand (time
+  // spent collecting) and blowing (from the walk to the blow to a few seconds after it, the
+  // leaves the vacuums took meanwhile). Blowing goes on only while it yields more.
+  double handSeconds_ = 0, handLeaves_ = 0, blowSeconds_ = 0, blowLeaves_ = 0;
+  int blowTrials_ = 0;
+  long long collectedNow_ = 0;  // the level's hand catch so far (for the blow's yield)
+  double blowStartAt_ = -1, blowEndAt_ = -1;
+  long long blowStartLying_ = 0, blowStartCollected_ = 0;
+  bool BlowingPays() const {
+    if (blowTrials_ < kBlowTrials || handSeconds_ <= 0) return true;
+    return blowLeaves_ / std::max(blowSeconds_, 1e-3) > handLeaves_ / handSeconds_;
+  }
   int vacuumTarget_ = -1;
   std::map<std::pair<int, int>, int> misses_;  // aim spots (0.5 m) that took nothing
   double levelStart_ = 0;
@@ -986,17 +1043,225 @@ bool Bot::ChooseCollectSpot() {
   return false;
 }
 
-bool Bot::ChooseCanSpot() {
+std::vector<int> Bot::RingCells(Vec3 at, float lo, float hi) const {
   std::vector<int> goals;
   for (size_t c = 0; c < grid_.open.size(); ++c) {
     if (!grid_.open[c]) continue;
-    const Vec3 p = grid_.Center(static_cast<int>(c));
-    for (Vec3 can : seen_.cans) {
-      const float d = Flat(p, can);
-      if (d >= 1.0f && d <= kCanReach) goals.push_back(static_cast<int>(c));
+    const float d = Flat(grid_.Center(static_cast<int>(c)), at);
+    if (d >= lo && d <= hi) goals.push_back(static_cast<int>(c));
+  }
+  return goals;
+}
+
+bool Bot::ChooseCanSpot() {
+  std::vector<int> goals;
+  for (Vec3 can : seen_.cans)
+    for (int c : RingCells(can, 1.0f, kCanReach)) goals.push_back(c);
+  return PlanWalkTo(goals);
+}
+
+// A full bag goes to a trash zone instead of a can when that is quicker: the walk to the zone
+// plus tying and picking the bag up (about a second and a half) against the walk to the
+// nearest can plus the can's draining of this bag.
+bool Bot::CarryPays() {
+  if (!seen_.tieUnlocked || seen_.zones.empty() || !Visible("HUD/Bag/Tie")) return false;
+  const Field f = Dijkstra(grid_, grid_.At(Feet()));
+  auto nearest = [&](const std::vector<Vec3>& at, float lo, float hi) {
+    float best = std::numeric_limits<float>::infinity();
+    for (Vec3 a : at)
+      for (int c : RingCells(a, lo, hi)) best = std::min(best, f.dist[static_cast<size_t>(c)]);
+    return best;
+  };
+  const float zone = nearest(seen_.zones, kZoneNear, kZoneFar);
+  if (!std::isfinite(zone)) return false;
+  const float can = nearest(seen_.cans, 1.0f, kCanReach);
+  const size_t tier = static_cast<size_t>(std::max(seen_.bagTier, 0));
+  const float drain = tier < prices_.bagEmpty.size() ? prices_.bagEmpty[tier] : 2.f;
+  const float speed = std::max(seen_.walkSpeed, 0.5f);
+  return zone / speed + kTieSeconds < can / speed + drain;
+}
+
+// Blowing pays where a working stationary vacuum has many leaves lying just beyond its reach:
+// from behind them, one long breath of the blower pushes the whole heap into its pull, where
+// the hand would take a few leaves a click. Picks the vacuum and the side with the most such
+// leaves (at least kBlowWorth) and walks to the spot behind them.
+bool Bot::PlanBlow() {
+  if (!seen_.blowerOwned || Now() - blowPlannedAt_ < 4.0 || blowEndAt_ >= 0 || !BlowingPays())
+    return false;
+  blowPlannedAt_ = Now();
+  const float inner = kVacuumPull - 0.5f, outer = kVacuumPull + seen_.blowRadius * 0.55f;
+  int bestCount = 0, bestVacuum = -1;
+  Vec3 bestDir(0);
+  for (size_t i = 0; i < seen_.vacuums.size(); ++i) {
+    if (!seen_.vacuums[i].purchased) continue;
+    const Vec3 at = seen_.vacuums[i].position;
+    constexpr int kSides = 24;
+    int counts[kSides] = {};
+    leaves_.Near(at, outer, [&](int idx) {
+      const Vec3 d = leaves_.lying[static_cast<size_t>(idx)] - at;
+      const float flat = std::hypot(d.x, d.z);
+      if (flat < inner || std::fabs(d.y) > 1.0f) return;
+      const float a = std::atan2(d.x, d.z);
+      const int side = static_cast<int>(std::lround((a + math::kPi) / (2 * math::kPi) * kSides)) % kSides;
+      // A wedge of three sides (about 45 degrees) around each.
+      for (int k = -1; k <= 1; ++k) ++counts[(side + k + kSides) % kSides];
+    });
+    for (int k = 0; k < kSides; ++k)
+      if (counts[k] > bestCount) {
+        bestCount = counts[k];
+        bestVacuum = static_cast<int>(i);
+        const float a = static_cast<float>(k) / kSides * 2 * math::kPi - math::kPi;
+        bestDir = Vec3(std::sin(a), 0, std::cos(a));
+      }
+  }
+  if (bestVacuum < 0 || bestCount < kBlowWorth) return false;
+  const Vec3 stand = seen_.vacuums[static_cast<size_t>(bestVacuum)].position + bestDir * (outer + 1.5f);
+  if (Flat(stand, Feet()) > kBlowWalk || !PlanWalkTo(RingCells(stand, 0.f, 1.5f))) return false;
+  blowVacuum_ = bestVacuum;
+  blowFrom_ = -1;
+  blowStartAt_ = Now();
+  blowStartLying_ = static_cast<long long>(leaves_.lying.size());
+  blowStartCollected_ = collectedNow_;
+  return true;
+}
+
+// One frame of a blow: walk there, take the blower, face the vacuum and hold the button for
+// kBlowSeconds; false when done (the shopper takes the hand back).
+bool Bot::StepBlow(AutoplayLevelReport& r, const Eye& before, float& lx, float& ly) {
+  if (blowVacuum_ < 0 || static_cast<size_t>(blowVacuum_) >= seen_.vacuums.size()) return false;
+  if (walking_) return true;
+  if (seen_.tool != "Blower") {
+    if (blowFrom_ >= 0) return false;  // something took the blower away
+    if (PanelBeat()) Click("HUD/Tools/Blower");
+    return true;
+  }
+  const Vec3 at = seen_.vacuums[static_cast<size_t>(blowVacuum_)].position;
+  float yaw, pitch;
+  AimAngles(before.pos, Vec3(at.x, before.pos.y, at.z), yaw, pitch);
+  const float err = TurnToward(yaw, 0.f, lx, ly);
+  if (blowFrom_ < 0) {
+    if (err > 3.f) return true;
+    blowFrom_ = Now();
+    ++r.blows;
+  }
+  if (Now() - blowFrom_ < kBlowSeconds) {
+    Press();
+    return true;
+  }
+  Release();
+  return false;
+}
+
+// One frame of taking a tied bag to a trash zone; false when the trip is over (sold, or given
+// up: a bag left lying is sold with the rest when the level ends).
+bool Bot::StepCarry(AutoplayLevelReport& r, const Eye& before, float& v, float& lx, float& ly) {
+  const double since = Now() - carryAt_;
+  auto phase = [&](CarryPhase p) {
+    carryPhase_ = p;
+    carryAt_ = Now();
+    nearZoneAt_ = -1;
+    throwUntil_ = -1;
+    releasedAt_ = -1;
+    Replan();
+  };
+  switch (carryPhase_) {
+    case CarryPhase::Tie:
+      if (seen_.bagLeaves == 0 && seen_.bags.size() > bagsBefore_) {
+        // The new bag is the one nearest to the body.
+        float best = 1e9f;
+        for (Vec3 b : seen_.bags)
+          if (Flat(b, Feet()) < best) {
+            best = Flat(b, Feet());
+            carryBag_ = b;
+          }
+        phase(CarryPhase::PickUp);
+        return true;
+      }
+      if (since > 3.0) return false;
+      if (Visible("HUD/Bag/Tie") && PanelBeat()) {
+        bagsBefore_ = seen_.bags.size();
+        Click("HUD/Bag/Tie");
+      }
+      return true;
+    case CarryPhase::PickUp: {
+      if (seen_.carrying) {
+        Release();
+        phase(CarryPhase::Deliver);
+        return true;
+      }
+      if (since > 8.0) return false;
+      // Follow the bag as it falls and rolls.
+      float best = 1e9f;
+      for (Vec3 b : seen_.bags)
+        if (Flat(b, carryBag_) < best) {
+          best = Flat(b, carryBag_);
+          carryBag_ = b;
+        }
+      if (since < 0.4) return true;  // let it land
+      if (!walking_ && Flat(Feet(), carryBag_) > 2.2f) {
+        if (!PlanWalkTo(RingCells(carryBag_, 1.0f, 1.8f))) return false;
+        return true;
+      }
+      if (walking_) return true;
+      float yaw, pitch;
+      AimAngles(before.pos, carryBag_, yaw, pitch);
+      const float err = TurnToward(yaw, pitch, lx, ly);
+      if (err < 2.f && (fast_ || Now() - lastTap_ >= kHumanTapInterval)) Tap();
+      return true;
+    }
+    case CarryPhase::Deliver: {
+      if (!seen_.carrying) {
+        // The zone sucks the bag in (it is gone a moment later), or a throw fell short.
+        Release();
+        if (releasedAt_ < 0) releasedAt_ = Now();
+        if (seen_.bags.size() <= bagsBefore_) {
+          ++r.trips;
+          ++r.zoneTrips;
+          return false;
+        }
+        return Now() - releasedAt_ < 3.0;
+      }
+      if (throwUntil_ >= 0) {
+        if (Now() >= throwUntil_) Release();
+        // Still in the hands a second after the throw: try again.
+        if (Now() > throwUntil_ + 1.0) {
+          throwUntil_ = -1;
+          nearZoneAt_ = Now();
+        }
+        return true;
+      }
+      Vec3 zone = seen_.zones.front();
+      for (Vec3 z : seen_.zones)
+        if (Flat(z, Feet()) < Flat(zone, Feet())) zone = z;
+      // A walk ends within half a metre of its cell.
+      const bool there = Flat(Feet(), zone) <= kZoneFar + 0.6f;
+      if (since > 30.0) {
+        // The walk there keeps failing: throw it the zone's way from here.
+        throwUntil_ = Now() + 0.9;
+        Press();
+        return true;
+      }
+      if (!there && !walking_ && !PlanWalkTo(RingCells(zone, kZoneNear, kZoneFar))) {
+        // No way to the zone: throw it toward the zone from here.
+        throwUntil_ = Now() + 0.9;
+        Press();
+        return true;
+      }
+      if (!there || walking_) return true;
+      if (nearZoneAt_ < 0) nearZoneAt_ = Now();
+      float yaw, pitch;
+      AimAngles(before.pos, zone + Vec3(0, 1.0f, 0), yaw, pitch);
+      // Facing the zone, step up to its rim: the bag in front of the view goes in. If it is
+      // still in the hands after a moment, throw it in with a short charge.
+      if (TurnToward(yaw, pitch, lx, ly) < 10.f) v = 0.5f;
+      if (Now() - nearZoneAt_ > 2.0) {
+        throwUntil_ = Now() + 0.5;
+        Press();
+      }
+      return true;
     }
   }
-  return PlanWalkTo(goals);
+  return false;
 }
 
 bool Bot::ChooseVacuumSpot(int vacuum) {
@@ -1094,7 +1359,28 @@ bool Bot::PlayLevel(AutoplayLevelReport& r) {
     if (r.vacuumAffordable < 0)
       for (const auto& v : seen_.vacuums)
         if (v.outline || v.purchased) r.vacuumAffordable = t;
-    if (seen_.bagLeaves > lastBag_ && mode_ != Mode::Sell) r.collected += seen_.bagLeaves - lastBag_;
+    if (seen_.bagLeaves > lastBag_ && mode_ != Mode::Sell) {
+      r.collected += seen_.bagLeaves - lastBag_;
+      if (mode_ == Mode::Collect) handLeaves_ += seen_.bagLeaves - lastBag_;
+    }
+    if (mode_ == Mode::Collect) handSeconds_ += session_.Step();
+    collectedNow_ = r.collected;
+    // A blow's yield: the leaves gone from the yard and not into the bag, counted until the
+    // blown leaves have come to rest.
+    if (blowEndAt_ >= 0 && Now() - blowEndAt_ > 3.0) {
+      const long long gone = blowStartLying_ - static_cast<long long>(leaves_.lying.size());
+      blowLeaves_ += static_cast<double>(std::max(0LL, gone - (r.collected - blowStartCollected_)));
+      blowSeconds_ += blowEndAt_ - blowStartAt_ + 0.5;  // and taking the hand back
+      ++blowTrials_;
+      blowEndAt_ = -1;
+      char line[160];
+      std::snprintf(line, sizeof line,
+                    "level %d blew %lld leaves into a vacuum in %.1f s (blowing so far %.1f leaves/s, the hand %.1f)",
+                    r.level, std::max(0LL, gone - (r.collected - blowStartCollected_)),
+                    Now() - 3.0 - blowStartAt_, blowLeaves_ / std::max(blowSeconds_, 1e-3),
+                    handLeaves_ / std::max(handSeconds_, 1e-3));
+      Log(line);
+    }
     lastBag_ = seen_.bagLeaves;
 
     // Moving on: the next level (or the wrap) has loaded.
@@ -1116,7 +1402,7 @@ bool Bot::PlayLevel(AutoplayLevelReport& r) {
 
     float h = 0, v = 0, lx = 0, ly = 0;
     const Eye before = ReadEye();
-    if (Panels(r) || (!held_ && !walking_ && Shop(r))) {
+    if (Panels(r) || (mode_ != Mode::Carry && mode_ != Mode::Blow && !held_ && !walking_ && Shop(r))) {
       Release();
       Axes(0, 0, 0, 0);
       Frame();
@@ -1174,8 +1460,16 @@ bool Bot::PlayLevel(AutoplayLevelReport& r) {
     }
 
     // What to do.
-    if (mode_ == Mode::Collect && seen_.bagMax > 0 && seen_.bagLeaves >= seen_.bagMax) {
-      mode_ = Mode::Sell;
+    if (mode_ == Mode::Collect && seen_.bagMax > 0 && seen_.bagLeaves >= seen_.bagMax &&
+        !seen_.busy) {
+      if (CarryPays()) {
+        mode_ = Mode::Carry;
+        carryPhase_ = CarryPhase::Tie;
+        carryAt_ = Now();
+        nearZoneAt_ = throwUntil_ = releasedAt_ = -1;
+      } else {
+        mode_ = Mode::Sell;
+      }
       Replan();
     }
     if (mode_ == Mode::Collect && vacuumTarget_ < 0 && NextGoalPrice() < 0)
@@ -1187,7 +1481,21 @@ bool Bot::PlayLevel(AutoplayLevelReport& r) {
           break;
         }
 
-    if (mode_ == Mode::Sell) {
+    if (mode_ == Mode::Blow) {
+      if (!StepBlow(r, before, lx, ly)) {
+        Release();
+        mode_ = Mode::Collect;
+        blowVacuum_ = -1;
+        blowEndAt_ = Now();
+        Replan();
+      }
+    } else if (mode_ == Mode::Carry) {
+      if (!StepCarry(r, before, v, lx, ly)) {
+        Release();
+        mode_ = seen_.bagLeaves >= seen_.bagMax && seen_.bagMax > 0 ? Mode::Sell : Mode::Collect;
+        Replan();
+      }
+    } else if (mode_ == Mode::Sell) {
       if (seen_.bagLeaves == 0) {
         Release();
         mode_ = Mode::Collect;
@@ -1228,6 +1536,8 @@ bool Bot::PlayLevel(AutoplayLevelReport& r) {
         mode_ = Mode::Collect;
         vacuumTarget_ = -1;
       }
+    } else if (!walking_ && !hasAim_ && seen_.bagLeaves < seen_.bagMax && PlanBlow()) {
+      mode_ = Mode::Blow;
     } else if (!walking_) {
       if (hasAim_ && (!StillLying(aim_) || Now() - aimChosenAt_ > 3.0)) hasAim_ = false;
       if (!hasAim_) {
@@ -1364,7 +1674,7 @@ void PrintAutoplayReport(const AutoplayResult& r, std::ostream& out) {
       buys += (buys.empty() ? "" : ", ") + p.item + " " + Fixed(p.cost, 0) + " @" + Fixed(p.time, 0) + "s";
     out << l.level << " | " << (l.completed ? "yes" : "no") << " | "
         << Minutes(l.completed ? l.seconds : -1) << " | " << l.leaves << " | " << l.collected
-        << " | " << l.trips << " | " << Fixed(l.earned, 0) << " | " << Fixed(l.spent, 0) << " | "
+        << " | " << l.trips << " (" << l.zoneTrips << " tied) | " << Fixed(l.earned, 0) << " | " << Fixed(l.spent, 0) << " | "
         << Minutes(l.rakeAffordable) << " | " << Minutes(l.blowerAffordable) << " | "
         << Minutes(l.vacuumAffordable) << " | " << (buys.empty() ? "-" : buys) << "\n";
   }
@@ -1405,6 +1715,8 @@ OJson AutoplayReportJson(const AutoplayResult& r) {
     o["leaves"] = l.leaves;
     o["collected"] = l.collected;
     o["trips"] = l.trips;
+    o["zoneTrips"] = l.zoneTrips;
+    o["blows"] = l.blows;
     o["earned"] = l.earned;
     o["spent"] = l.spent;
     o["rakeAffordable"] = l.rakeAffordable;

@@ -15,8 +15,19 @@
 // upgrades are bought, those costing at most a quarter of the goal's price (the next bag tier
 // and the hand vacuum's paths, cheapest first). With every tool owned, the cheapest of those
 // upgrades is bought whenever affordable, and a stationary vacuum whose outline shows it
-// affordable is bought on the way. The bot collects with the hand vacuum only; it does not
-// watch videos, tie bags or use the respawn button.
+// affordable is bought on the way. It does not watch videos or use the respawn button.
+//
+// Tool policy (each where it pays):
+// - Tied bags: once tying is unlocked, a full bag is tied, picked up and walked into a trash
+//   zone (thrown in from its rim when it does not go in) when the walk to the zone plus a
+//   second and a half beats the walk to the nearest can plus the can's draining time.
+// - Blower: with a stationary vacuum working and at least 30 leaves lying just beyond its
+//   pull on one side, within 15 m, it walks behind them, takes the blower, faces the vacuum
+//   and blows for two seconds. It measures what that yields (leaves the vacuums took, over the
+//   walk and the blow) against the hand's leaves a second, and after two blows blows only
+//   while blowing yields more.
+// - Rake: bought on the way to the blower, not used: a scrape only moves leaves toward the
+//   player, which the hand's reach and radius already cover.
 //
 // Paces: human turns at most 200 degrees a second, taps at most four times a second and waits
 // half a second before each click on a panel; fast turns in one frame and clicks every frame.
@@ -61,7 +72,9 @@ struct AutoplayLevelReport {
   double seconds = 0;         // from the level's start to its level-complete panel
   int leaves = 0;             // lying when the level started
   int collected = 0;          // taken by the hand vacuum
-  int trips = 0;              // bags emptied at a trash can
+  int trips = 0;              // bags emptied at a trash can or tied and sold in a trash zone
+  int zoneTrips = 0;          // of those, tied bags sold in a trash zone
+  int blows = 0;              // breaths of the blower into a working stationary vacuum
   double earned = 0, spent = 0;
   std::vector<AutoplayPurchase> purchases;
   // Seconds into the level at which the balance first covered each (-1: never).

@@ -15,15 +15,16 @@ def minutes(s):
 
 
 def table(report):
-    rows = ["| level | done | minutes | trips | coins earned | coins spent | "
+    rows = ["| level | done | minutes | trips (tied bags in a zone) | coins earned | coins spent | "
             "rake affordable (min) | blower affordable (min) | vacuum affordable (min) | purchases |",
             "|---|---|---|---|---|---|---|---|---|---|"]
     for l in report["levels"]:
         buys = len(l["purchases"])
         last = max([p["time"] for p in l["purchases"]], default=-1)
-        rows.append("| %d | %s | %s | %d | %.0f | %.0f | %s | %s | %s | %d (last at %s min) |" % (
+        rows.append("| %d | %s | %s | %d (%d tied) | %.0f | %.0f | %s | %s | %s | %d (last at %s min) |" % (
             l["level"], "yes" if l["completed"] else "no",
-            minutes(l["seconds"]) if l["completed"] else "-", l["trips"], l["earned"], l["spent"],
+            minutes(l["seconds"]) if l["completed"] else "-", l["trips"], l.get("zoneTrips", 0),
+            l["earned"], l["spent"],
             minutes(l["rakeAffordable"]), minutes(l["blowerAffordable"]),
             minutes(l["vacuumAffordable"]), buys, minutes(last)))
     if not report["ok"]:

@@ -110,3 +110,48 @@ TEST(Autoplay, TheTimeCapEndsTheRunWithTheLeavesStillLying) {
 }
 
 }  // namespace
+
+namespace {
+
+// Tied bags where they pay: a yard whose flower beds have a trash zone of their own, far from
+// the only can, and a front lawn whose first half unlocks tying. The bot ties its full bags
+// there and walks them into the zone instead of carrying them across the yard to the can; the
+// bags it sells there are counted among its trips, and the level is finished.
+TEST(Autoplay, FullBagsNearATrashZoneAreTiedAndCarriedIntoIt) {
+  const fs::path root = fs::path(::testing::TempDir()) / "ms_autoplay_zone";
+  fs::remove_all(root);
+  fs::create_directories(root);
+  fs::copy(ContentDir(), root / "content", fs::copy_options::recursive);
+  const fs::path level = root / "content" / "Levels" / "Level_1.json";
+  json l = json::parse(std::ifstream(level));
+  l["children"].push_back({{"template", "Prefabs/TrashZone"},
+                           {"name", "BedsZone"},
+                           {"position", {-9.5, 0.0, 2.0}},
+                           {"rotation", {0, 90, 0}}});
+  l["components"][0]["trashZones"] = json::array({"BedsZone"});
+  std::ofstream(level) << l.dump();
+  const fs::path sectors = root / "content" / "Data" / "Sectors.json";
+  json d = json::parse(std::ifstream(sectors));
+  for (auto& sec : d["sectors"])
+    if (sec["id"] == "L1_FrontLawn") sec["rewards"][0] = {{"progressThreshold", 0.5}, {"rewardType", "UnlockBagTie"},
+                                                         {"value", 0}, {"description", "Reward_BagTie"}};
+  std::ofstream(sectors) << d.dump();
+
+  std::ostringstream out, err;
+  const std::string report = (root / "report.json").string();
+  const int status = ms::app::RunMain(
+      {"--headless", "--autoplay", "--autoplay-pace", "fast", "--autoplay-levels", "1",
+       "--content", (root / "content").string(), "--data-dir", (root / "data").string(),
+       "--autoplay-report", report},
+      out, err);
+  ASSERT_EQ(status, 0) << out.str() << err.str();
+  const json r = json::parse(std::ifstream(report));
+  ASSERT_EQ(r["levels"].size(), 1u);
+  const json& l1 = r["levels"][0];
+  EXPECT_TRUE(l1["completed"].get<bool>());
+  EXPECT_GT(l1["zoneTrips"].get<int>(), 0) << out.str();
+  EXPECT_LT(l1["zoneTrips"].get<int>(), l1["trips"].get<int>()) << "the lawn's bags still go to the can";
+  EXPECT_EQ(l1["collected"].get<int>(), l1["leaves"].get<int>());
+}
+
+}  // namespace
