@@ -285,17 +285,18 @@ static_assert(sizeof(LeafInstance) == 40, "leaf instances are packed for the ver
 
 // What the renderer keeps of a leaf system between frames: the edges of each leaf with the
 // rotation and size they were made from, so that a leaf that has not turned is not turned
-// again (a resting leaf's rotation is computed once).
+// again (a resting leaf's rotation is computed once). Kept while the system exists, also
+// while it is switched off: switched on again, its leaves are not turned again either.
 struct LeafEdges {
   Vec3 rotation;
   float size;
   Vec3 edgeX, edgeZ;
+  Vec3 normal;  // of unit length
 };
 struct LeafCache {
   const ParticleSystem* system = nullptr;
   std::shared_ptr<Liveness> life;
   std::vector<LeafEdges> edges;  // by particle index
-  bool seen = false;             // drawn this frame
 };
 
 // The edges of a leaf quad of edge length `size` turned by Euler degrees `r` (Y, then X, then
@@ -309,6 +310,8 @@ void MakeLeafEdges(LeafEdges& e, Vec3 r, float size) {
   e.size = size;
   e.edgeX = Vec3(cy * cz + sy * sx * sz, cx * sz, cy * sx * sz - sy * cz) * size;
   e.edgeZ = Vec3(sy * cx, -sx, cy * cx) * size;
+  // The face's normal, as the leaf shader makes it (edgeZ x edgeX), of unit length.
+  e.normal = math::Normalized(glm::cross(Vec3(sy * cx, -sx, cy * cx), Vec3(cy * cz + sy * sx * sz, cx * sz, cy * sx * sz - sy * cz)));
 }
 
 // A view volume as six planes (inside: dot(plane.xyz, p) + plane.w >= 0), from a
@@ -827,10 +830,9 @@ void Renderer::Render(engine::World& world, int width, int height, const UiDrawO
   }
 
   // Leaves: those that can show, system by system, in one instanced draw. A leaf is left out
-  // when it lies outside the view, or when it is so far that its quad spans fewer pixels than
-  // the leaf texture needs to leave a single texel uncut.
+  // when it lies outside the view, or when it is so far, or seen so nearly edge-on, that its
+  // quad spans fewer pixels than the leaf texture needs to leave a single texel uncut.
   m.leafDraw.clear();
-  for (LeafCache& c : m.leafCaches) c.seen = false;
   {
     const Frustum frustum(viewProj);
     // Pixels per world unit at view depth 1 (wide angles stretch a little more: 1.6 covers
@@ -847,10 +849,9 @@ void Renderer::Render(engine::World& world, int width, int height, const UiDrawO
       for (LeafCache& c : m.leafCaches)
         if (c.system == p && c.life && c.life->alive) cache = &c;
       if (!cache) {
-        m.leafCaches.push_back(LeafCache{p, p->Life(), {}, false});
+        m.leafCaches.push_back(LeafCache{p, p->Life(), {}});
         cache = &m.leafCaches.back();
       }
-      cache->seen = true;
       if (cache->edges.size() < live.size()) cache->edges.resize(live.size(), LeafEdges{Vec3(NAN), NAN, Vec3(0), Vec3(0)});
       const size_t before = m.leafDraw.size();
       for (size_t i = 0; i < live.size(); ++i) {
@@ -858,17 +859,28 @@ void Renderer::Render(engine::World& world, int width, int height, const UiDrawO
         const float size = std::fabs(q.startSize);
         const float radius = size * 0.7072f + 0.012f;  // half the diagonal, and the lift
         if (cull && !frustum.Sees(q.position, radius)) continue;
-        const float depth = glm::dot(q.position - camPos, axis) - radius;
+        const Vec3 toLeaf = q.position - camPos;
+        const float depth = glm::dot(toLeaf, axis) - radius;
         if (depth > 0 && size * pixelsAtOne < minPixels * depth) continue;
         if (size == 0) continue;
         LeafEdges& e = cache->edges[i];
         if (e.rotation != q.rotation3D || e.size != q.startSize) MakeLeafEdges(e, q.rotation3D, q.startSize);
+        if (cull && depth > 0) {
+          // Seen edge-on, a leaf is a thin sliver: its thin side spans `size` times the cosine
+          // between its face and the line of sight (widened by the angle its own width takes
+          // up). The sampler picks the mipmap level by the thin side, and a sampler may
+          // estimate that side at up to twice its length, so below half the alpha cut's pixels
+          // every texel it reads is cut and the leaf draws nothing.
+          const float distance = glm::length(toLeaf);
+          const float facing = std::fabs(glm::dot(e.normal, toLeaf)) / distance + radius / distance;
+          if (2.f * size * facing * pixelsAtOne < minPixels * depth) continue;
+        }
         m.leafDraw.push_back(LeafInstance{q.position, e.edgeX, e.edgeZ, q.startColor});
       }
       if (m.leafDraw.size() > before) ++stats_.leafSystems;
     }
-    // Systems gone or inactive this frame let go of what was kept for them.
-    std::erase_if(m.leafCaches, [](const LeafCache& c) { return !c.seen; });
+    // Systems gone let go of what was kept for them.
+    std::erase_if(m.leafCaches, [](const LeafCache& c) { return !c.life || !c.life->alive; });
   }
   if (!m.leafDraw.empty()) {
     m.leaf.Use();

@@ -553,35 +553,37 @@ TEST_P(OffscreenRenderContexts, WithoutInstancingTheFrameIsTheSame) {
 
 TEST_F(OffscreenRender, LeavesThatCannotShowAreLeftOutAndNoPixelChanges) {
   testscene::Yard yard = testscene::BuildYard();  // 2000 leaves ahead, some beyond the sides
-  // Systems behind the camera, far off the left side, and far down the view with leaves of
-  // 5 cm (under a pixel at 200 m).
+  // Systems behind the camera, far off the left side, far down the view with leaves of 5 cm
+  // (under a pixel at 200 m), and leaves lying flat 60 m ahead: 5 pixels wide there, but seen
+  // so nearly edge-on that they are well under a pixel thin.
   struct Extra {
     const char* name;
     Vec3 at;
     float size;
+    float tilt;  // degrees either way about X and Z
   };
-  for (const Extra& e : {Extra{"Behind", {0, 0.01f, -12}, 0.3f}, Extra{"Left", {-60, 0.01f, 5}, 0.3f},
-                         Extra{"Far", {0, 0.01f, 200}, 0.05f}}) {
+  for (const Extra& e : {Extra{"Behind", {0, 0.01f, -12}, 0.3f, 30}, Extra{"Left", {-60, 0.01f, 5}, 0.3f, 30},
+                         Extra{"Far", {0, 0.01f, 200}, 0.05f, 30}, Extra{"FlatAhead", {0, 0.01f, 60}, 0.3f, 0}}) {
     GameObject* o = CreateObject(e.name);
     o->GetTransform().SetPosition(e.at);
     auto* ps = o->AddComponent<ParticleSystem>();
     ps->maxParticles = ps->emitOnPlay = 500;
     ps->shape.boxSize = Vec3(6, 0, 6);
     ps->shape.minSize = ps->shape.maxSize = e.size;
-    ps->shape.minRotation = Vec3(-30, 0, -30);
-    ps->shape.maxRotation = Vec3(30, 360, 30);
+    ps->shape.minRotation = Vec3(-e.tilt, 0, -e.tilt);
+    ps->shape.maxRotation = Vec3(e.tilt, 360, e.tilt);
   }
   Frames(2);
   const render::ImageRgba culled = Shot("leaves_culled");
   const render::RenderStats st = frontend_->LastRender();
-  EXPECT_EQ(st.leaves, 3500);
+  EXPECT_EQ(st.leaves, 4000);
   EXPECT_EQ(st.leafSystems, 1) << "only the yard's field shows";
   EXPECT_GT(st.leavesDrawn, 1000);
   EXPECT_LT(st.leavesDrawn, 2000) << "the field's corners lie outside the view";
 
   frontend_->GetRenderer().SetLeafCulling(false);
   const render::ImageRgba all = Shot("leaves_all");
-  EXPECT_EQ(frontend_->LastRender().leavesDrawn, 3500);
+  EXPECT_EQ(frontend_->LastRender().leavesDrawn, 4000);
   ASSERT_EQ(all.pixels.size(), culled.pixels.size());
   size_t differ = 0;
   for (size_t i = 0; i < all.pixels.size(); ++i) differ += all.pixels[i] != culled.pixels[i];
@@ -589,8 +591,9 @@ TEST_F(OffscreenRender, LeavesThatCannotShowAreLeftOutAndNoPixelChanges) {
 }
 
 TEST_F(OffscreenRender, LeavesThatTurnGrowOrGoAreDrawnAsTheyAreNow) {
-  // The renderer keeps each leaf's turned quad between frames: a change of the leaves must
-  // show, and putting them back must give the first picture again.
+  // The renderer keeps each leaf's turned quad between frames, also while the system is
+  // switched off: a change of the leaves must show, and putting them back must give the first
+  // picture again.
   testscene::Yard yard = testscene::BuildYard(400);
   Frames(2);
   const render::ImageRgba first = Shot("leaves_first");
@@ -600,17 +603,25 @@ TEST_F(OffscreenRender, LeavesThatTurnGrowOrGoAreDrawnAsTheyAreNow) {
   struct Case {
     const char* what;
     std::function<void(std::vector<Particle>&)> change;
+    bool whileOff = false;  // changed while the system is switched off and drawn without it
   };
+  auto turn = [](std::vector<Particle>& p) { for (Particle& q : p) q.rotation3D += Vec3(25, 40, 0); };
   const std::vector<Case> cases = {
-      {"turned", [](std::vector<Particle>& p) { for (Particle& q : p) q.rotation3D += Vec3(25, 40, 0); }},
+      {"turned", turn},
       {"grown", [](std::vector<Particle>& p) { for (Particle& q : p) q.startSize *= 1.5f; }},
       {"the first half gone", [](std::vector<Particle>& p) { p.erase(p.begin(), p.begin() + 200); }},
+      {"turned while switched off", turn, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<Particle> changed = kept;
     c.change(changed);
+    if (c.whileOff) {
+      yard.leaves->SetEnabled(false);
+      EXPECT_NE(Shot("leaves_off").pixels, first.pixels);
+    }
     yard.leaves->SetParticles(changed, static_cast<int>(changed.size()));
+    yard.leaves->SetEnabled(true);
     EXPECT_NE(Shot("leaves_changed").pixels, first.pixels);
     yard.leaves->SetParticles(kept, n);
     EXPECT_EQ(Shot("leaves_back").pixels, first.pixels);
