@@ -10,6 +10,7 @@
 
 #include "Scripts/LeafPhysics/LeafPlacement.h"
 #include "Scripts/Sectors/Sectors/SectorData.h"
+#include "Scripts/Services/VideoRewarded.h"
 #include "app/app.h"
 #include "flow_fixture.h"
 #include "platform/content.h"
@@ -240,6 +241,18 @@ TEST(LevelContent, TheThreeLevelsHoldWhatTheyPromise) {
   EXPECT_GE(l3.desc->sectors.size(), 6u);
   EXPECT_GE(Leaves(*l3.desc), 12000);
   EXPECT_GT(Leaves(*l3.desc), leaves2) << "the largest level";
+}
+
+// The coin video is a help, not a shortcut: three watches never buy a tool outright.
+TEST(LevelContent, ThreeCoinVideosDoNotBuyATool) {
+  WorldOptions o;
+  o.contentDir = SourceContent();
+  World w(o);
+  for (const char* tool : {"Data/Tools/Rake", "Data/Tools/Blower"}) {
+    SCOPED_TRACE(tool);
+    const int cost = ms::Resources::LoadJson(tool)["unlockCost"].get<int>();
+    EXPECT_LT(3 * ms::VideoRewarded::kCoins, static_cast<float>(cost));
+  }
 }
 
 TEST(LevelContent, SectorDataCoversEveryLevelAndEveryRewardType) {
