@@ -51,7 +51,10 @@ void PlayerController::OnUpdate() {
   const float v = SafeAxis("Vertical");
   const float h = SafeAxis("Horizontal");
   movement = f * (movingSpeed * v) + r * (movingSpeed * h);
-  if (cc) cc->Move(movement * dt);
+  // Standing still, the walk would only free the body from any overlap and look for ground
+  // under it, and the fall below does both again from the same place: it is left out.
+  const Vec3 walk = movement * dt;
+  if (cc && walk != Vec3(0)) cc->Move(walk);
   playerVelocity.y += gravity * dt;
   if (cc) cc->Move(playerVelocity * dt);
   // Fallen through or off the level: back to the spawn point, standing still.

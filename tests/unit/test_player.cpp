@@ -109,6 +109,25 @@ TEST(PlayerWalk, GravityIsResetOnTheGroundAndGrowsInTheAir) {
   EXPECT_NEAR(rig.pc->playerVelocity.y, v0 + rig.pc->gravity * kStep * 30, 1e-3);
 }
 
+TEST(PlayerWalk, StandingStillTheBodyIsFreedFromACrateItOverlapsAndThenStaysPut) {
+  // A crate set down a tenth into the standing player's capsule (radius 0.4 at x = 0).
+  PlayerRig rig;
+  Frames(rig.world, 5);
+  MakeBox("Crate", Vec3(0.6f, 0.5f, 0), Vec3(0.6f, 1, 0.6f));
+  Frames(rig.world, 10);
+  const Vec3 freed = rig.body->GetTransform().Position();
+  EXPECT_LE(freed.x, 0.3f - 0.4f + 1e-3f) << "still inside the crate";
+  EXPECT_NEAR(freed.y, 0, 0.05f);
+  EXPECT_NEAR(freed.z, 0, 1e-3f);
+  EXPECT_TRUE(rig.pc->controller->IsGrounded());
+  Frames(rig.world, 30);
+  const Vec3 later = rig.body->GetTransform().Position();
+  EXPECT_NEAR(later.x, freed.x, 1e-5f);
+  EXPECT_NEAR(later.y, freed.y, 1e-5f);
+  EXPECT_NEAR(later.z, freed.z, 1e-5f);
+  EXPECT_TRUE(rig.pc->controller->IsGrounded());
+}
+
 TEST(PlayerWalk, BadAxisValuesNeverBreakThePose) {
   PlayerRig rig;
   const float nan = std::numeric_limits<float>::quiet_NaN();
