@@ -3,7 +3,8 @@
 // the renderer alone on the same frame (finished with glFinish, so the software rasteriser's
 // work is counted, and not read back), and the cost of the leaves: the renderer on level 3's
 // frame with its leaves against the same frame without them, alternating in the same run, on
-// level 3 as authored (12,600 leaves) and on a copy of it with 100,000. Counters: leaves drawn
+// level 3 as authored (12,600 leaves) and on a copy of it with 100,000; and the cost of the
+// contact shadows on level 3's frame, with against without in the same run. Counters: leaves drawn
 // and draw calls per frame, and the process's peak resident memory. The window must hold
 // 30 fps (33.3 ms a frame) on level 1.
 #include <benchmark/benchmark.h>
@@ -181,5 +182,37 @@ void BM_RenderLeaves(benchmark::State& state) {
   state.counters["draws"] = stats.drawCalls;
 }
 BENCHMARK(BM_RenderLeaves)->Arg(12600)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// The light's share of level 3's frame: the renderer with the props' and the held tool's
+// contact shadows against the same frame without them, one after the other in every
+// iteration (the sides' shading by the sun costs no draw of its own). Counters: "share", the
+// shadows' part of the frame with them; "ratio", with over without, whose goal 1/0.9 is that
+// share at 10 %.
+void BM_RenderShadows(benchmark::State& state) {
+  GameInWindow g(3);
+  if (!g.ok) {
+    state.SkipWithError("no offscreen window or the game did not start");
+    return;
+  }
+  ms::render::Renderer& r = g.fe->GetRenderer();
+  double with = 0, without = 0;
+  int shadows = 0;
+  for (auto _ : state) {
+    r.SetContactShadows(true);
+    with += RenderFinished(g);
+    shadows = g.fe->LastRender().shadows;
+    r.SetContactShadows(false);
+    without += RenderFinished(g);
+  }
+  r.SetContactShadows(true);
+  const double n = static_cast<double>(state.iterations());
+  state.counters["with_ms"] = with / n * 1e3;
+  state.counters["without_ms"] = without / n * 1e3;
+  state.counters["share"] = with > 0 ? (with - without) / with : 0;
+  state.counters["ratio"] = without > 0 ? with / without : 0;
+  state.counters["goal"] = 1.0 / 0.9;
+  state.counters["shadows"] = shadows;
+}
+BENCHMARK(BM_RenderShadows)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 }  // namespace

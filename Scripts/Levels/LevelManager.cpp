@@ -5,6 +5,7 @@
 #include "Scripts/GameController.h"
 #include "Scripts/Levels/LevelCompleteUI.h"
 #include "Scripts/Levels/LevelDescriptor.h"
+#include "Scripts/Levels/PropShadows.h"
 #include "Scripts/Money/MoneyManager.h"
 #include "Scripts/Save/SaveManager.h"
 #include "Scripts/Sectors/Sector.h"
@@ -67,6 +68,8 @@ void LevelManager::LoadLevel(int levelIndex, bool isFromData) {
     throw ContentError(Resources::FilePath(path), "/components",
                        "the level's root object has no LevelDescriptor");
   }
+
+  AddPropShadows(*level, descriptor);
 
   Transform* player = playerTransform.Get();
   Transform* spawn = descriptor->playerSpawnPoint.Get();

@@ -263,6 +263,13 @@ void BuildPlayerAndTools(MainScene& s) {
   tm->handModel = handModel;
   tm->rakeModel = rakeModel;
   tm->blowerModel = blowerModel;
+  // The tool in the hand casts its soft shadow onto the ground under the player's feet.
+  for (GameObject* model : {handModel, rakeModel, blowerModel}) {
+    auto* shade = model->AddComponent<ContactShadow>();
+    shade->ground = &player->GetTransform();
+    shade->strength = 0.35f;
+    shade->spread = 1.6f;
+  }
   tm->actionButton = pointer;
 
   auto* cursor = ManagerObject(s, "CursorColorManager")->AddComponent<CursorColorManager>();

@@ -70,8 +70,11 @@ uniform vec3 uSkyTop;
 uniform vec3 uFogColor;
 uniform vec3 uCamPos;
 uniform float uFogDensity;
+// The sun wraps round the shapes: each side of a box takes its own share by how it faces the
+// light, sides turned away from the sun included (they no longer all fall to the ambient).
 vec3 Light(vec3 base, vec3 n, vec3 world) {
-  float sun = max(dot(n, uLightDir), 0.0);
+  float wrap = dot(n, uLightDir) * 0.5 + 0.5;
+  float sun = wrap * wrap;
   vec3 hemi = mix(uAmbient * 0.7, uAmbient * 1.05 + uSkyTop * 0.1, n.y * 0.5 + 0.5);
   return base * (hemi + uSunColor * sun * 0.8);
 }
@@ -140,6 +143,38 @@ void main() {
   vec3 n = normalize(vNormal);
   if (n.y < 0.0) n = -n;  // a leaf is lit from the side that faces up
   oColor = vec4(Fog(Light(vColor * t.rgb, n, vWorld), vWorld), 1.0);
+}
+)";
+
+// A contact shadow: a flat ellipse on the ground, black with a soft rim, faded by the fog.
+const char* kShadowVs = R"(
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 iCentre;
+layout(location = 2) in vec2 iHalf;
+uniform mat4 uViewProj;
+out vec2 vLocal;
+out float vStrength;
+out vec3 vWorld;
+void main() {
+  vec3 w = iCentre.xyz + vec3(aCorner.x * iHalf.x, 0.0, aCorner.y * iHalf.y);
+  vLocal = aCorner;
+  vStrength = iCentre.w;
+  vWorld = w;
+  gl_Position = uViewProj * vec4(w, 1.0);
+}
+)";
+
+const char* kShadowFsMain = R"(
+in vec2 vLocal;
+in float vStrength;
+in vec3 vWorld;
+out vec4 oColor;
+void main() {
+  float r = length(vLocal);
+  if (r >= 1.0) discard;
+  float d = length(vWorld - uCamPos) * uFogDensity;
+  float a = vStrength * (1.0 - smoothstep(0.45, 1.0, r)) * (1.0 - clamp(1.0 - exp(-d * d), 0.0, 0.9));
+  oColor = vec4(0.0, 0.0, 0.0, a);
 }
 )";
 
@@ -337,6 +372,15 @@ struct Frustum {
   }
 };
 
+// One contact shadow as drawn: the middle of its ellipse on the ground, its darkness, and its
+// half sizes along the world's X and Z.
+struct ShadowInstance {
+  Vec3 centre;
+  float strength;
+  Vec2 half;
+};
+static_assert(sizeof(ShadowInstance) == 24, "shadow instances are packed for the vertex stream");
+
 struct WorldTextVertex {
   Vec3 pos;
   Vec2 uv;
@@ -429,7 +473,7 @@ GLuint MakeTexture(int w, int h, GLenum internal, GLenum format, const void* pix
 }  // namespace
 
 struct Renderer::Impl {
-  ShaderProgram shape, leaf, text, sky, ui;
+  ShaderProgram shape, leaf, shadow, text, sky, ui;
   struct Mesh {
     GLuint vbo = 0;
     int vertices = 0;
@@ -456,6 +500,8 @@ struct Renderer::Impl {
   // Leaves whose quad spans fewer pixels than this are left out: at that size every texel the
   // leaf texture's mipmaps give them is below the alpha cut, so they would draw nothing.
   float leafMinPixels = 0;
+  GLuint shadowVao = 0, shadowCorners = 0;
+  StreamBuffer shadowInstances;
   GLuint textVao = 0;
   StreamBuffer textVertices;
   GLuint skyVao = 0;
@@ -468,7 +514,10 @@ struct Renderer::Impl {
   std::vector<ParticleSystem*> particleList;
   std::vector<Outline*> outlineList;
   std::vector<WorldText*> textList;
+  std::vector<ContactShadow*> shadowList;
   std::vector<ShapeRenderer*> outlinedShapes;
+  std::vector<ShapeRenderer*> castingShapes;
+  std::vector<ShadowInstance> shadowDraw;
   std::vector<ShapeInstance> instances[2][kShapeKinds];
   std::vector<WorldTextVertex> textVerts;
   std::vector<GlyphQuad> glyphs;
@@ -484,11 +533,11 @@ struct Renderer::Impl {
       gl::DeleteVertexArrays(2, m.vao);
       for (auto& s : m.instances) gl::DeleteBuffers(1, &s.id);
     }
-    GLuint bufs[] = {leafCorners,     leafInstances.id,         textVertices.id,  uiVertices.id,
-                     flat.leafCorners, flat.leafIndices, flat.leafVertices.id, flat.shapeVertices.id};
-    gl::DeleteBuffers(8, bufs);
-    GLuint vaos[] = {leafVao, textVao, skyVao, uiVao, flat.shapeVao, flat.leafVao};
-    gl::DeleteVertexArrays(6, vaos);
+    GLuint bufs[] = {leafCorners,      leafInstances.id,  shadowCorners,        shadowInstances.id,   textVertices.id,
+                     uiVertices.id,    flat.leafCorners,  flat.leafIndices,     flat.leafVertices.id, flat.shapeVertices.id};
+    gl::DeleteBuffers(10, bufs);
+    GLuint vaos[] = {leafVao, shadowVao, textVao, skyVao, uiVao, flat.shapeVao, flat.leafVao};
+    gl::DeleteVertexArrays(7, vaos);
     GLuint texs[] = {fontTex, spriteTex, leafTex};
     gl::DeleteTextures(3, texs);
   }
@@ -537,8 +586,9 @@ std::unique_ptr<Renderer> Renderer::Create(const RendererSettings& settings, std
   Impl& m = *r->impl_;
   const std::string lighting = kLightingGlsl;
   const std::string shapeFs = lighting + kShapeFsMain, leafFs = lighting + kLeafFsMain,
-                    textFs = lighting + kTextFsMain;
+                    textFs = lighting + kTextFsMain, shadowFs = lighting + kShadowFsMain;
   if (!m.shape.Build("shape", kShapeVs, shapeFs.c_str(), why) || !m.leaf.Build("leaf", kLeafVs, leafFs.c_str(), why) ||
+      !m.shadow.Build("contact shadow", kShadowVs, shadowFs.c_str(), why) ||
       !m.text.Build("world text", kTextVs, textFs.c_str(), why) || !m.sky.Build("sky", kSkyVs, kSkyFs, why) ||
       !m.ui.Build("interface", kUiVs, kUiFs, why))
     return nullptr;
@@ -637,6 +687,27 @@ std::unique_ptr<Renderer> Renderer::Create(const RendererSettings& settings, std
     gl::VertexAttribPointer(4, 3, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(offsetof(LeafInstance, edgeZ)));
   }
 
+  // Contact shadows: a quad from -1 to 1 and one instance record per shadow.
+  const float shadowCorners[8] = {-1.f, -1.f, 1.f, -1.f, -1.f, 1.f, 1.f, 1.f};
+  gl::GenVertexArrays(1, &m.shadowVao);
+  gl::BindVertexArray(m.shadowVao);
+  gl::GenBuffers(1, &m.shadowCorners);
+  gl::BindBuffer(GL_ARRAY_BUFFER, m.shadowCorners);
+  gl::BufferData(GL_ARRAY_BUFFER, sizeof(shadowCorners), shadowCorners, GL_STATIC_DRAW);
+  gl::EnableVertexAttribArray(0);
+  gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+  gl::GenBuffers(1, &m.shadowInstances.id);
+  m.shadowInstances.Upload(GL_ARRAY_BUFFER, nullptr, sizeof(ShadowInstance) * 256);
+  {
+    const GLsizei s = sizeof(ShadowInstance);
+    gl::EnableVertexAttribArray(1);
+    gl::VertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(offsetof(ShadowInstance, centre)));
+    gl::VertexAttribDivisor(1, 1);
+    gl::EnableVertexAttribArray(2);
+    gl::VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(offsetof(ShadowInstance, half)));
+    gl::VertexAttribDivisor(2, 1);
+  }
+
   // World text, sky, interface.
   gl::GenVertexArrays(1, &m.textVao);
   gl::BindVertexArray(m.textVao);
@@ -704,6 +775,7 @@ void Renderer::Render(engine::World& world, int width, int height, const UiDrawO
   m.particleList.clear();
   m.outlineList.clear();
   m.textList.clear();
+  m.shadowList.clear();
   const Environment* env = nullptr;
   for (Component* c : world.AllComponents()) {
     if (!c || !c->ActiveAndEnabled()) continue;
@@ -711,6 +783,7 @@ void Renderer::Render(engine::World& world, int width, int height, const UiDrawO
     else if (auto* p = dynamic_cast<ParticleSystem*>(c)) m.particleList.push_back(p);
     else if (auto* o = dynamic_cast<Outline*>(c)) m.outlineList.push_back(o);
     else if (auto* t = dynamic_cast<WorldText*>(c)) m.textList.push_back(t);
+    else if (auto* cs = dynamic_cast<ContactShadow*>(c)) m.shadowList.push_back(cs);
     else if (auto* e = dynamic_cast<Environment*>(c); e && !env) env = e;
   }
   static const Environment kDefaultEnvironment;
@@ -908,6 +981,9 @@ void Renderer::Render(engine::World& world, int width, int height, const UiDrawO
     gl::Enable(GL_CULL_FACE);
   }
 
+  // Contact shadows over the ground and the leaves lying on it, under what stands there.
+  if (shadows_) DrawShadows(viewProj, camPos, *env);
+
   // Sky behind everything drawn so far.
   gl::DepthFunc(GL_LEQUAL);
   gl::DepthMask(GL_FALSE);
@@ -1006,6 +1082,52 @@ void Renderer::Render(engine::World& world, int width, int height, const UiDrawO
   gl::Enable(GL_DEPTH_TEST);
   gl::Disable(GL_BLEND);
   stats_.cpuMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+}
+
+void Renderer::DrawShadows(const Mat4& viewProj, Vec3 camPos, const Environment& env) {
+  Impl& m = *impl_;
+  m.shadowDraw.clear();
+  const Frustum frustum(viewProj);
+  for (ContactShadow* cs : m.shadowList) {
+    if (cs->strength <= 0) continue;
+    // The footprint of the object's shapes: their boxes in the world, seen from above.
+    m.castingShapes.clear();
+    cs->Object().GetComponentsInChildren<ShapeRenderer>(m.castingShapes);
+    Vec3 lo(INFINITY), hi(-INFINITY);
+    for (const ShapeRenderer* sh : m.castingShapes) {
+      if (!sh->ActiveAndEnabled()) continue;
+      const Mat4 model = sh->GetTransform().LocalToWorld() * glm::translate(Mat4(1), sh->center) * glm::scale(Mat4(1), sh->size);
+      const Vec3 mid(model[3]);
+      const Vec3 half = ShapeWorldHalfExtent(model, sh->shape);
+      lo = glm::min(lo, mid - half);
+      hi = glm::max(hi, mid + half);
+    }
+    if (!(lo.x <= hi.x)) continue;  // nothing of it shows
+    const float y = cs->ground ? cs->ground->Position().y : lo.y;
+    // Reaching a little beyond even a thin post, so that a rim of it shows round the foot.
+    const Vec2 half = Vec2(hi.x - lo.x, hi.z - lo.z) * (0.5f * std::max(cs->spread, 0.f)) + Vec2(0.15f);
+    // Lifted clear of the paths and beds laid a few centimetres over the ground.
+    const Vec3 centre((lo.x + hi.x) * 0.5f, y + 0.05f, (lo.z + hi.z) * 0.5f);
+    if (!frustum.Sees(centre, std::max(half.x, half.y))) continue;
+    m.shadowDraw.push_back(ShadowInstance{centre, std::min(cs->strength, 1.f), half});
+  }
+  stats_.shadows = static_cast<int>(m.shadowDraw.size());
+  if (m.shadowDraw.empty()) return;
+  m.shadow.Use();
+  gl::UniformMatrix4fv(m.shadow.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+  m.SetLighting(m.shadow, env, camPos);
+  gl::DepthMask(GL_FALSE);
+  gl::DepthFunc(GL_LESS);
+  gl::Enable(GL_BLEND);
+  gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  gl::Disable(GL_CULL_FACE);
+  gl::BindVertexArray(m.shadowVao);
+  m.shadowInstances.Upload(GL_ARRAY_BUFFER, m.shadowDraw.data(), m.shadowDraw.size() * sizeof(ShadowInstance));
+  gl::DrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(m.shadowDraw.size()));
+  ++stats_.drawCalls;
+  gl::Disable(GL_BLEND);
+  gl::Enable(GL_CULL_FACE);
+  gl::DepthMask(GL_TRUE);
 }
 
 bool Renderer::ReadPixels(int width, int height, ImageRgba& out) {

@@ -7,7 +7,8 @@
 // outline colour); the leaves of every ParticleSystem as alpha-tested maple-leaf quads in one
 // instanced draw, leaving out those outside the view and those too far to keep a texel after
 // the alpha cut (each leaf's turned edges are kept between frames and made again only when
-// its rotation or size changes);
+// its rotation or size changes); the ContactShadows, soft dark ellipses on the ground under
+// the shapes of their objects, blended over the ground and the leaves;
 // WorldTexts; the sky gradient behind everything; and last the widget trees (ui_draw.h) in one
 // draw. GPU buffers grow to the largest frame seen and are reused: nothing is allocated per
 // frame once the scene has been seen.
@@ -25,6 +26,9 @@
 #include "engine/render/ui_draw.h"
 #include "platform/math.h"
 
+namespace ms {
+class Environment;
+}
 namespace ms::engine {
 class World;
 }
@@ -42,6 +46,7 @@ struct RenderStats {
   int leaves = 0;       // in the active leaf systems
   int leavesDrawn = 0;  // of those, the ones that can show (in view, big enough for a pixel)
   int leafSystems = 0;  // systems with leaves drawn
+  int shadows = 0;      // contact shadows drawn (in view, over shapes that show)
   UiDrawStats ui;
   double cpuMs = 0;  // time spent building and issuing the frame
 };
@@ -75,6 +80,8 @@ class Renderer {
   // leaves cost seconds a frame there.
   void SetInstancing(bool on) { instancing_ = on; }
   bool Instancing() const { return instancing_; }
+  // Contact shadows under props and held tools (on by default; off for comparing frames).
+  void SetContactShadows(bool on) { shadows_ = on; }
 
   const RenderStats& Stats() const { return stats_; }
   const ViewInfo& View() const { return view_; }
@@ -93,6 +100,8 @@ class Renderer {
   ViewInfo view_;
   bool cullLeaves_ = true;
   bool instancing_ = true;
+  bool shadows_ = true;
+  void DrawShadows(const Mat4& viewProj, Vec3 camPos, const Environment& env);
 };
 
 // The view and projection of a camera pose in the game's left-handed frame.

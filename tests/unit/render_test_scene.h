@@ -105,9 +105,11 @@ inline Yard BuildYard(int leafCount = 2000) {
           &tree->GetTransform());
     Shape("Crown", ShapeKind::Sphere, Vec3(0, 3.4f, 0), Vec3(3.2f, 2.8f, 3.2f), Color{0.86f, 0.46f, 0.14f, 1},
           &tree->GetTransform());
+    tree->AddComponent<ContactShadow>();
   }
   Shape("Bush", ShapeKind::Cone, Vec3(-4, 0.7f, 12), Vec3(1.4f, 1.4f, 1.4f), Color{0.3f, 0.5f, 0.22f, 1});
-  Shape("TrashCan", ShapeKind::Cylinder, Vec3(3.5f, 0.5f, 7), Vec3(0.9f, 1.f, 0.9f), Color{0.35f, 0.45f, 0.5f, 1});
+  Shape("TrashCan", ShapeKind::Cylinder, Vec3(3.5f, 0.5f, 7), Vec3(0.9f, 1.f, 0.9f), Color{0.35f, 0.45f, 0.5f, 1})
+      ->AddComponent<ContactShadow>();
   GameObject* vacuum = Shape("Vacuum", ShapeKind::Box, Vec3(-2.5f, 0.4f, 6), Vec3(0.8f, 0.8f, 0.8f),
                              Color{0.3f, 0.55f, 0.85f, 1});
   Shape("Hose", ShapeKind::Cylinder, Vec3(0, 0.6f, 0), Vec3(0.15f, 0.6f, 0.15f), Color{0.6f, 0.6f, 0.62f, 1},

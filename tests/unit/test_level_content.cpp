@@ -9,11 +9,13 @@
 #include <set>
 
 #include "Scripts/LeafPhysics/LeafPlacement.h"
+#include "Scripts/Levels/PropShadows.h"
 #include "Scripts/Sectors/Sectors/SectorData.h"
 #include "Scripts/Services/VideoRewarded.h"
 #include "app/app.h"
 #include "flow_fixture.h"
 #include "platform/content.h"
+#include "platform/render.h"
 #include "platform/resources.h"
 #include "platform/ui.h"
 
@@ -379,6 +381,39 @@ TEST(LevelContent, EveryLevelIsClosedAndEveryLeafCanBeReached) {
       }
     }
   }
+}
+
+// The props of the first yard stand in soft contact shadows; the ground, the paths and the
+// buildings (flat, or far larger than a blob) cast none.
+TEST(LevelContent, PropsGetContactShadowsAndGroundAndBuildingsNone) {
+  Loaded l = LoadLevel(1);
+  ASSERT_NE(l.desc, nullptr);
+  EXPECT_GT(ms::AddPropShadows(*l.root, l.desc), 10);
+  EXPECT_EQ(ms::AddPropShadows(*l.root, l.desc), 0) << "a second pass adds none";
+  auto find = [&](const std::string& name) {
+    ms::GameObject* found = nullptr;
+    auto walk = [&](auto& self, ms::GameObject& o) -> void {
+      if (o.Name() == name && !found) found = &o;
+      for (int i = 0; i < o.GetTransform().ChildCount(); ++i) self(self, o.GetTransform().Child(i)->Object());
+    };
+    walk(walk, *l.root);
+    return found;
+  };
+  struct Case {
+    const char* name;
+    bool casts;
+  };
+  const Case cases[] = {{"MapleLeft", true},  {"Bush0", true},      {"FenceLeft", true}, {"Mailbox", true},
+                        {"TrashCan", true},   {"GatePostL", true},  {"Ground", false},   {"House", false},
+                        {"Garage", false},    {"FrontPath", false}, {"Street", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ms::GameObject* o = find(c.name);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->GetComponent<ms::ContactShadow>() != nullptr, c.casts);
+  }
+  // One shadow per prop: a tree's trunk and crown share their tree's.
+  EXPECT_EQ(find("Trunk")->GetComponent<ms::ContactShadow>(), nullptr);
 }
 
 TEST(LevelContent, FaultsNameTheFileAndTheJsonPath) {

@@ -474,6 +474,7 @@ TEST_P(OffscreenRenderContexts, TheYardShowsGroundLeavesOutlineTextAndHud) {
   EXPECT_EQ(st.leaves, 2000);
   EXPECT_EQ(st.outlined, 2) << "the vacuum and its hose";
   EXPECT_EQ(st.worldTexts, 1);
+  EXPECT_GE(st.shadows, 3) << "the trash can and the trees ahead";
 
   // Ground in the lower left (between the tool buttons and the leaves), sky-ish at the top.
   EXPECT_GT(Count(img, 20, 450, 250, 560, Grassy), 230 * 110 / 2);
@@ -675,6 +676,91 @@ TEST_F(OffscreenRender, TheViewIsLeftHandedWithPlusZForward) {
   Frames(1);
   img = Shot("axes_turned");
   EXPECT_GT(Count(img, 590, 310, 690, 410, yellow), 9000) << "the box at +X is now ahead";
+}
+
+// Props and the tool in the hand darken the ground (and the leaves on it) softly round their
+// foot, and nowhere else; the held tool's shadow lies on the ground under the player.
+TEST_F(OffscreenRender, PropsAndHeldToolsCastSoftContactShadows) {
+  testscene::Yard yard = testscene::BuildYard(0);  // no leaves: the same ground in both frames
+  GameObject* feet = CreateObject("Feet");        // the ground under the player
+  GameObject* held = testscene::Shape("Held", ShapeKind::Box, Vec3(-1.5f, -0.9f, 3.5f), Vec3(0.3f, 0.2f, 0.4f),
+                                      Color{0.9f, 0.3f, 0.2f, 1}, &yard.camera->GetTransform());
+  auto* heldShadow = held->AddComponent<ContactShadow>();
+  heldShadow->ground = &feet->GetTransform();
+  render::Renderer& r = frontend_->GetRenderer();
+  Frames(2);
+  const render::ImageRgba on = Shot("shadows_on");
+  const int drawn = frontend_->LastRender().shadows;
+  r.SetContactShadows(false);
+  Frames(1);
+  const render::ImageRgba off = Shot("shadows_off");
+  EXPECT_EQ(frontend_->LastRender().shadows, 0);
+  r.SetContactShadows(true);
+  EXPECT_GE(drawn, 4) << "the trash can, the trees ahead and the held tool";
+
+  auto brightness = [](const render::ImageRgba& img, Vec2 at) {
+    float sum = 0;
+    int n = 0;
+    for (int y = static_cast<int>(at.y) - 3; y <= static_cast<int>(at.y) + 3; ++y)
+      for (int x = static_cast<int>(at.x) - 3; x <= static_cast<int>(at.x) + 3; ++x, ++n) {
+        const Rgb c = At(img, x, y);
+        sum += c.r + c.g + c.b;
+      }
+    return sum / static_cast<float>(n);
+  };
+  struct Spot {
+    const char* what;
+    Vec3 world;
+    bool shaded;
+  };
+  // The can stands at (3.5, 0, 7) with a radius of 0.45: the ground at its side facing us.
+  const Vec3 tool = held->GetTransform().Position();
+  const Spot spots[] = {
+      {"beside the trash can", Vec3(3.5f - 0.5f, 0.02f, 7), true},
+      {"under the held tool", Vec3(tool.x, 0.02f, tool.z), true},
+      {"the open lawn", Vec3(-1.f, 0.02f, 5.f), false},
+      {"two metres from the can", Vec3(5.7f, 0.02f, 6.f), false},
+  };
+  for (const Spot& s : spots) {
+    SCOPED_TRACE(s.what);
+    const Vec2 p = Project(s.world);
+    ASSERT_TRUE(p.x > 10 && p.x < 1270 && p.y > 10 && p.y < 710) << p.x << "," << p.y;
+    const float lit = brightness(off, p), now = brightness(on, p);
+    if (s.shaded) {
+      EXPECT_LT(now, lit * 0.92f) << "darker in the shadow";
+      EXPECT_GT(now, lit * 0.4f) << "a soft shade, not a black hole";
+    } else {
+      EXPECT_NEAR(now, lit, 0.01f);
+    }
+  }
+}
+
+// The sides of a box turned away from the sun are not one flat colour: each takes its shade
+// from how far it faces from the light.
+TEST_F(OffscreenRender, BoxSidesTurnedFromTheSunTakeTheirShadeFromIt) {
+  GameObject* envObj = CreateObject("Environment");
+  auto* env = envObj->AddComponent<Environment>();
+  // From behind the box, a little to the right: its left side faces almost straight away, its
+  // right side only just.
+  env->sunDirection = Vec3(-0.601f, -0.43f, -0.672f);
+  GameObject* cam = CreateObject("Camera");
+  cam->AddComponent<Camera>();
+  GameObject* box = testscene::Shape("Box", ShapeKind::Box, Vec3(0, 0, 6), Vec3(2.f), Color{0.8f, 0.8f, 0.8f, 1});
+  box->GetTransform().SetRotation(math::Euler(0, 45, 0));
+  Frames(1);
+  const render::ImageRgba img = Shot("box_sides");
+  auto side = [&](int x0, int x1) {
+    float sum = 0;
+    int n = 0;
+    for (int y = 330; y < 390; ++y)
+      for (int x = x0; x < x1; ++x, ++n) {
+        const Rgb c = At(img, x, y);
+        sum += c.r + c.g + c.b;
+      }
+    return sum / static_cast<float>(n);
+  };
+  const float left = side(560, 620), right = side(660, 720);
+  EXPECT_GT(right, left * 1.2f) << "left " << left << ", right " << right;
 }
 
 TEST_F(OffscreenRender, LeavesTakeColourSizeAndRotationFromTheirParticles) {
