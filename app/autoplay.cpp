@@ -1666,7 +1666,7 @@ AutoplayResult RunAutoplay(Session& session, const AutoplaySettings& settings) {
 }
 
 void PrintAutoplayReport(const AutoplayResult& r, std::ostream& out) {
-  out << "level | done | minutes | leaves | collected | trips | coins earned | coins spent | "
+  out << "level | done | minutes | leaves | collected | trips | blows | coins earned | coins spent | "
          "rake affordable | blower affordable | vacuum affordable | purchases\n";
   for (const auto& l : r.levels) {
     std::string buys;
@@ -1674,7 +1674,7 @@ void PrintAutoplayReport(const AutoplayResult& r, std::ostream& out) {
       buys += (buys.empty() ? "" : ", ") + p.item + " " + Fixed(p.cost, 0) + " @" + Fixed(p.time, 0) + "s";
     out << l.level << " | " << (l.completed ? "yes" : "no") << " | "
         << Minutes(l.completed ? l.seconds : -1) << " | " << l.leaves << " | " << l.collected
-        << " | " << l.trips << " (" << l.zoneTrips << " tied) | " << Fixed(l.earned, 0) << " | " << Fixed(l.spent, 0) << " | "
+        << " | " << l.trips << " (" << l.zoneTrips << " tied) | " << l.blows << " | " << Fixed(l.earned, 0) << " | " << Fixed(l.spent, 0) << " | "
         << Minutes(l.rakeAffordable) << " | " << Minutes(l.blowerAffordable) << " | "
         << Minutes(l.vacuumAffordable) << " | " << (buys.empty() ? "-" : buys) << "\n";
   }
