@@ -40,7 +40,8 @@ constexpr float kVacuumPull = 5.f;    // a stationary vacuum's pull
 constexpr int kBlowWorth = 30;        // leaves beyond a vacuum's pull that are worth a blow
 constexpr double kBlowSeconds = 2.0;
 constexpr int kBlowTrials = 2;        // blows tried before their yield decides
-constexpr float kBlowWalk = 15.f;     // at most this far to the spot to blow from
+constexpr float kBlowWalk = 15.f;
+constexpr int kRakeTrials = 3;        // scrapes tried before their yield decides     // at most this far to the spot to blow from
 constexpr float kCollectedAlpha = 254;
 
 float Deg(float rad) { return rad * 180.f / math::kPi; }
@@ -81,6 +82,8 @@ struct Seen {
   bool tieUnlocked = false, carrying = false;
   float walkSpeed = 5;
   float blowRadius = 10;
+  float rakeReach = 5;
+  bool canRake = false, scraping = false;
   std::vector<Vec3> bags;   // tied bags lying in the yard
   std::vector<Vec3> zones;  // trash zones that take tied bags
   float range = 10, radius = 2, cooldown = 0.3f;
@@ -117,6 +120,10 @@ Seen Look(engine::World& world) {
       s.bagMax = j.value("max", 0);
       s.bagTier = j.value("tier", 0);
       s.tieUnlocked = j.value("tieUnlocked", false);
+    } else if (key == "rake" && j.is_object()) {
+      s.rakeReach = j.value("rakeMaxAimDistance", 5.f);
+      s.canRake = j.value("canRake", false);
+      s.scraping = j.value("isScraping", false);
     } else if (key == "blower" && j.is_object()) {
       s.blowRadius = j.value("blowRadius", 10.f);
     } else if (key == "carrying" && j.is_boolean()) {
@@ -525,7 +532,7 @@ class Bot {
   AutoplayResult Play();
 
  private:
-  enum class Mode { Collect, Sell, BuyVacuum, Carry, Blow };
+  enum class Mode { Collect, Sell, BuyVacuum, Carry, Blow, Rake };
   // Taking a full bag to a trash zone: tie it, pick it up, walk it into the zone.
   enum class CarryPhase { Tie, PickUp, Deliver };
 
@@ -646,6 +653,7 @@ class Bot {
   bool CarryPays();
   bool StepCarry(AutoplayLevelReport& r, const Eye& before, float& v, float& lx, float& ly);
   bool PlanBlow();
+  bool StepRake(const Eye& before, float& lx, float& ly);
   bool StepBlow(AutoplayLevelReport& r, const Eye& before, float& lx, float& ly);
   bool ChooseVacuumSpot(int vacuum);
   void NoteUnreached(AutoplayLevelReport& r);
@@ -709,6 +717,15 @@ class Bot {
   // leaves the vacuums took meanwhile). Blowing goes on only while it yields more.
   double handSeconds_ = 0, handLeaves_ = 0, blowSeconds_ = 0, blowLeaves_ = 0;
   int blowTrials_ = 0;
+  // Raking sparse leaves into a heap: what it adds to the next pick-up, against the hand's
+  // leaves a second over the raking time.
+  double rakeSeconds_ = 0, rakeLeaves_ = 0, rakeFrom_ = -1, rakeEndAt_ = -1, rakeTapAt_ = -1;
+  int rakeTrials_ = 0, rakeStartCount_ = 0;
+  Vec3 rakeAim_{0};
+  bool RakingPays() const {
+    if (rakeTrials_ < kRakeTrials || handSeconds_ <= 0) return true;
+    return rakeLeaves_ / std::max(rakeSeconds_, 1e-3) > handLeaves_ / handSeconds_;
+  }
   long long collectedNow_ = 0;  // the level's hand catch so far (for the blow's yield)
   double blowStartAt_ = -1, blowEndAt_ = -1;
   long long blowStartLying_ = 0, blowStartCollected_ = 0;
@@ -1152,6 +1169,26 @@ bool Bot::StepBlow(AutoplayLevelReport& r, const Eye& before, float& lx, float& 
   return false;
 }
 
+// One frame of a scrape: take the rake, aim at the sparse leaves, scrape once, let the leaves
+// land; false when done (the shopper takes the hand back).
+bool Bot::StepRake(const Eye& before, float& lx, float& ly) {
+  if (Now() - rakeFrom_ > 6.0) return false;
+  if (seen_.tool != "Rake") {
+    if (rakeTapAt_ >= 0) return false;
+    if (PanelBeat()) Click("HUD/Tools/Rake");
+    return true;
+  }
+  if (rakeTapAt_ >= 0) return seen_.scraping || Now() - rakeTapAt_ < 1.5;  // the leaves land
+  float yaw, pitch;
+  AimAngles(before.pos, rakeAim_, yaw, pitch);
+  const float err = TurnToward(yaw, pitch, lx, ly);
+  if (err < 1.f && seen_.canRake && (fast_ || Now() - lastTap_ >= kHumanTapInterval)) {
+    Tap();
+    rakeTapAt_ = Now();
+  }
+  return true;
+}
+
 // One frame of taking a tied bag to a trash zone; false when the trip is over (sold, or given
 // up: a bag left lying is sold with the rest when the level ends).
 bool Bot::StepCarry(AutoplayLevelReport& r, const Eye& before, float& v, float& lx, float& ly) {
@@ -1402,7 +1439,8 @@ bool Bot::PlayLevel(AutoplayLevelReport& r) {
 
     float h = 0, v = 0, lx = 0, ly = 0;
     const Eye before = ReadEye();
-    if (Panels(r) || (mode_ != Mode::Carry && mode_ != Mode::Blow && !held_ && !walking_ && Shop(r))) {
+    if (Panels(r) || (mode_ != Mode::Carry && mode_ != Mode::Blow && mode_ != Mode::Rake && !held_ &&
+                      !walking_ && Shop(r))) {
       Release();
       Axes(0, 0, 0, 0);
       Frame();
@@ -1481,7 +1519,15 @@ bool Bot::PlayLevel(AutoplayLevelReport& r) {
           break;
         }
 
-    if (mode_ == Mode::Blow) {
+    if (mode_ == Mode::Rake) {
+      if (!StepRake(before, lx, ly)) {
+        Release();
+        mode_ = Mode::Collect;
+        rakeEndAt_ = Now();
+        rakeSeconds_ += Now() - rakeFrom_ + 0.5;  // and taking the hand back
+        Replan();
+      }
+    } else if (mode_ == Mode::Blow) {
       if (!StepBlow(r, before, lx, ly)) {
         Release();
         mode_ = Mode::Collect;
@@ -1543,9 +1589,32 @@ bool Bot::PlayLevel(AutoplayLevelReport& r) {
       if (!hasAim_) {
         Vec3 a;
         if (PickAim(before, a) >= 0) {
-          aim_ = a;
-          hasAim_ = true;
-          aimChosenAt_ = Now();
+          const int n = leaves_.CountNear(a, seen_.radius * 0.9f, seen_.perClick);
+          if (rakeEndAt_ >= 0 && seen_.tool == "Hand") {
+            // The scrape's yield: what the pick-up after it takes beyond the one before.
+            rakeLeaves_ += std::max(0, n - rakeStartCount_);
+            ++rakeTrials_;
+            rakeEndAt_ = -1;
+            char line[120];
+            std::snprintf(line, sizeof line, "level %d raked %d leaves into a heap (raking so far %.1f leaves/s, the hand %.1f)",
+                          r.level, std::max(0, n - rakeStartCount_), rakeLeaves_ / std::max(rakeSeconds_, 1e-3),
+                          handLeaves_ / std::max(handSeconds_, 1e-3));
+            Log(line);
+          }
+          const float flat = Flat(before.pos, a);
+          if (seen_.rakeOwned && rakeEndAt_ < 0 && n * 2 < seen_.perClick && flat > 2.5f &&
+              flat < seen_.rakeReach - 0.5f && RakingPays()) {
+            // Sparse leaves in the rake's reach: scrape them into a heap first.
+            mode_ = Mode::Rake;
+            rakeAim_ = a;
+            rakeStartCount_ = n;
+            rakeFrom_ = Now();
+            rakeTapAt_ = -1;
+          } else {
+            aim_ = a;
+            hasAim_ = true;
+            aimChosenAt_ = Now();
+          }
         }
       }
       const Vec3 aim = aim_;

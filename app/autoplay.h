@@ -26,8 +26,10 @@
 //   and blows for two seconds. It measures what that yields (leaves the vacuums took, over the
 //   walk and the blow) against the hand's leaves a second, and after two blows blows only
 //   while blowing yields more.
-// - Rake: bought on the way to the blower, not used: a scrape only moves leaves toward the
-//   player, which the hand's reach and radius already cover.
+// - Rake: where the best pick-up in reach would take less than half a click's worth (sparse
+//   leaves) and lies within the rake's reach, it scrapes them toward itself first. What the
+//   next pick-up takes beyond the one before is the scrape's yield; after three scrapes it
+//   rakes only while that yields more leaves a second than the hand.
 //
 // Paces: human turns at most 200 degrees a second, taps at most four times a second and waits
 // half a second before each click on a panel; fast turns in one frame and clicks every frame.
