@@ -20,7 +20,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { serve } from '../serve.mjs';
 import { sleep, until, dump, run, openGame, drag, widgetRect, capture, answerConsent } from './helpers.mjs';
-import { phoneWithDamagedStore, backupAndController, damagedContent } from './trouble_cases.mjs';
+import { phoneWithDamagedStore, backupAndController, damagedRecord, damagedContent } from './trouble_cases.mjs';
 
 const argv = process.argv.slice(2);
 const option = (name) => { const i = argv.indexOf(name); return i >= 0 ? argv.splice(i, 2)[1] : undefined; };
@@ -247,7 +247,7 @@ try {
 
   // --- a damaged save, content that does not load, a controller ------------------------------
   const cases = { browser, url, siteDir, check, section: (name) => { current = name; } };
-  for (const part of [phoneWithDamagedStore, backupAndController, damagedContent]) {
+  for (const part of [phoneWithDamagedStore, backupAndController, damagedRecord, damagedContent]) {
     try { await part(cases); } catch (e) { check(false, 'the case ran to its end', String(e && e.stack || e)); }
   }
 

@@ -155,6 +155,30 @@ export async function backupAndController({ browser, url, check, section }) {
   await ctx.close();
 }
 
+// A sound store whose save record has faults: the game keeps the sound values and defaults
+// the rest, as on the desktop, and the record's text is kept aside beside the store, in
+// IndexedDB too, before anything is written over it.
+export async function damagedRecord({ browser, url, check, section }) {
+  section('damaged save record');
+  const store = fixture('flow_bad_record.json');
+  const recordText = JSON.parse(store).string.MyGameSaveData;
+  const ctx = await browser.newContext(SMALL);
+  const page = await ctx.newPage();
+  await page.goto(blankPage(url));
+  await writeStored(page, { 'prefs.json': store });
+  await openGame(page, url);
+  const d = await dump(page);
+  check(d.level === 2 && d.coins === 0 && d.tools.rakeUnlocked === true, 'the sound values are kept and the faulty ones defaulted',
+        `level ${d.level}, coins ${d.coins}, rake ${d.tools.rakeUnlocked}`);
+  check(/MyGameSaveData\.bad-\d+/.test(d.save.badCopy), 'the record is kept aside', `badCopy "${d.save.badCopy}"`);
+  await synced(page, 'the kept-aside record to reach IndexedDB').catch(() => {});
+  const stored = await readStored(page);
+  const copies = Object.keys(stored).filter((n) => /^MyGameSaveData\.bad-\d+(-\d+)?\.json$/.test(n));
+  check(copies.length === 1 && stored[copies[0]] === recordText, 'IndexedDB holds the record\'s text kept aside, whole',
+        `files ${Object.keys(stored).join(', ')}`);
+  await ctx.close();
+}
+
 // Content that cannot be loaded is shown on the page (what failed, where), not only on the
 // console; the game stops cleanly instead of leaving a blank or frozen canvas.
 export async function damagedContent({ browser, url, siteDir, check, section }) {
