@@ -924,7 +924,19 @@ void PhysicsWorld::OnPhysics(float dt) {
     int n = static_cast<int>(std::ceil(dt / kMaxSubstep - 1e-3f));
     n = std::clamp(n, 1, kMaxSubsteps);
     float sub = std::min(dt / static_cast<float>(n), kMaxSubstep * 1.0001f);
-    for (int i = 0; i < n; ++i) s.world.stepSimulation(sub, 0);
+    // Without a rigid body in the world a step has nothing to move, wake, touch or solve:
+    // every other object is static and asleep. What stays to do is keeping the broadphase's
+    // bounds and pairs as a step would leave them.
+    bool bodies = false;
+    for (const RigidBody::Impl* b : s.bodies) bodies = bodies || (b->body && b->body->isInWorld());
+    for (int i = 0; i < n; ++i) {
+      if (bodies) {
+        s.world.stepSimulation(sub, 0);
+      } else {
+        s.world.updateAabbs();
+        s.world.computeOverlappingPairs();
+      }
+    }
   }
 
   // Moving dynamic bodies carry their objects.
