@@ -34,7 +34,37 @@ namespace {
 constexpr int kUnknownTotalLevels = 1000;
 // The key of the save trouble notice on the HUD.
 constexpr const char* kSaveNotice = "save";
+
+// The stored record's text: false when the store holds none. A value kept under another type
+// than text is not a record either: it reads as "".
+bool StoredRecordText(std::string& text) {
+  if (!Prefs::HasKey(SaveManager::SAVE_KEY)) return false;
+  static const std::string kNotText = "\x01not a text";
+  text = Prefs::GetString(SaveManager::SAVE_KEY, kNotText);
+  if (text == kNotText) text.clear();
+  return true;
+}
+
+// The stored record as parsed during the splash, with the text it was parsed from.
+struct PreloadedRecord {
+  bool ready = false;
+  std::string text;
+  GameSaveData data;
+  SaveText::ReadReport report;
+};
+PreloadedRecord& Preloaded() {
+  static PreloadedRecord p;
+  return p;
+}
 }  // namespace
+
+void SaveManager::PreloadStoredRecord() {
+  PreloadedRecord& p = Preloaded();
+  p = PreloadedRecord{};
+  if (!StoredRecordText(p.text)) return;
+  p.data = SaveText::Parse(p.text, p.report);
+  p.ready = true;
+}
 
 // What the content in play allows a record to hold, from the managers that are there.
 RecordLimits SaveManager::CurrentLimits() {
@@ -114,13 +144,16 @@ void SaveManager::LoadGame() {
   _storedText.clear();
   _storedTextFaulty = false;
   _savedSinceLoad = false;
-  if (Prefs::HasKey(SAVE_KEY)) {
-    // A value kept under another type than text is not a record either.
-    static const std::string kNotText = "\x01not a text";
-    std::string text = Prefs::GetString(SAVE_KEY, kNotText);
-    if (text == kNotText) text.clear();
+  PreloadedRecord preloaded = std::move(Preloaded());
+  Preloaded() = PreloadedRecord{};
+  if (std::string text; StoredRecordText(text)) {
     SaveText::ReadReport report;
-    Data = SaveText::Parse(text, report);
+    if (preloaded.ready && preloaded.text == text) {
+      Data = std::move(preloaded.data);
+      report = std::move(preloaded.report);
+    } else {
+      Data = SaveText::Parse(text, report);
+    }
     if (!report.discarded) CheckRecord(Data, CurrentLimits(), report);
     _storedText = std::move(text);
     if (!report.Sound()) {

@@ -35,6 +35,10 @@ class SaveManager : public Component {
   void SaveGame();
   // Reads the stored record (defaults when there is none) and pushes it into the managers.
   void LoadGame();
+  // Reads and parses the stored record ahead of the game scene (the splash calls it), so that
+  // the game's first frame does not wait for it. LoadGame takes that parse when the stored
+  // text is still the same, and parses the text it finds otherwise.
+  static void PreloadStoredRecord();
   Routine AutoSaveRoutine();
 
   // A fault found in the stored record after LoadGame (a restore that did not fit the level):

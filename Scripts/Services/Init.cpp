@@ -1,8 +1,18 @@
 #include "Scripts/Services/Init.h"
 
+#include "Scripts/Save/SaveManager.h"
+
 namespace ms {
 
-void Init::OnStart() { StartRoutine(LoadMainAfterDelay()); }
+void Init::OnStart() {
+  StartRoutine(ReadTheSaveAfterTheFirstFrame());
+  StartRoutine(LoadMainAfterDelay());
+}
+
+Routine Init::ReadTheSaveAfterTheFirstFrame() {
+  co_await NextFrame();  // the splash is on screen
+  SaveManager::PreloadStoredRecord();
+}
 
 Routine Init::LoadMainAfterDelay() {
   co_await WaitSeconds(kDelaySeconds);

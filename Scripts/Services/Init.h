@@ -1,6 +1,7 @@
 #pragma once
 // Init: the component of the first (splash) scene; it switches to the game scene "Main"
-// after a fixed delay.
+// after a fixed delay. Once the splash shows, it reads and parses the saved game, so that the
+// game scene's first frame does not wait for that.
 #include "platform/scene.h"
 
 namespace ms {
@@ -12,6 +13,7 @@ class Init : public Component {
 
  private:
   Routine LoadMainAfterDelay();
+  Routine ReadTheSaveAfterTheFirstFrame();
 };
 
 }  // namespace ms

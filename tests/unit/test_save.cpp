@@ -647,6 +647,46 @@ TEST_F(SaveManagerTest, StartUpChoiceOfTheLevel) {
   }
 }
 
+// The splash reads and parses the stored record ahead of the game scene; the game starts from
+// that parse only while the store still holds the same text, and a fault found in it is said
+// and kept aside as at any start.
+TEST_F(SaveManagerTest, TheRecordReadDuringTheSplashIsTheOneTheGameStartsFrom) {
+  auto record = [](int leaves, const char* coins) {
+    std::string r = std::string(R"({"currentLevelIndex":1,"highestReachedLevel":1,"currentCoins":)") + coins +
+                    R"(,"levelData":{"levelIndex":1,"sectors":[{"particleSystems":[{"positions":[)";
+    for (int i = 0; i < leaves; ++i) r += (i ? "," : "") + std::string(R"({"x":)") + std::to_string(i) + R"(,"y":0.02,"z":0})";
+    return r + "]}]}]}}";
+  };
+  struct Case {
+    const char* name;
+    std::string atSplash;   // the stored record when the splash reads it
+    std::string atStart;    // the stored record when the game scene starts ("" = the same)
+    int lying;              // leaves lying in the first sector after the start
+    float coins;
+    bool fault;
+  };
+  const Case cases[] = {
+      {"the same text: the splash's parse", record(3, "12"), "", 3, 12, false},
+      {"the store changed after the splash read it: the new text", record(3, "12"), record(1, "7"), 1, 7, false},
+      {"a faulty record read at the splash is said and kept aside", record(2, "-5"), "", 2, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    WriteStore(dir_, c.atSplash);
+    auto s = Make();
+    ms::SaveManager::PreloadStoredRecord();
+    if (!c.atStart.empty()) ms::Prefs::SetString(ms::SaveManager::SAVE_KEY, c.atStart);
+    testing::internal::CaptureStderr();
+    s->Frames(1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(s->SectorAt(0)->LyingLeafCount(), c.lying);
+    EXPECT_EQ(s->save->Data.currentCoins, c.coins);
+    EXPECT_EQ(err.find("/currentCoins") != std::string::npos, c.fault) << err;
+    EXPECT_EQ(BadCopies().size(), c.fault ? 1u : 0u);
+  }
+}
+
 TEST_F(SaveManagerTest, LeavesFlyingToTheBagAreNotSaved) {
   auto s = Make();
   s->Frames(1);
