@@ -36,6 +36,7 @@
 #include "engine/core/app_events.h"
 #include "engine/core/world.h"
 #include "engine/window/frontend.h"
+#include "engine/window/pixel_scale.h"
 #include "platform/debug.h"
 #include "platform/json.h"
 #include "Scripts/UI/HudNotice.h"
@@ -123,6 +124,7 @@ struct WebGame {
   int syncsAsked = 0, syncsDone = 0;
   double lastFrame = -1;
   FrameClock clock;
+  ms::engine::PixelScale pixelScale;
   bool ended = false;
   bool storageNoticed = false;  // "progress will not be kept" was shown
   bool softwareGl = false;      // WebGL drawn by a software rasteriser, without a GPU
@@ -150,13 +152,14 @@ bool SoftwareWebGl() {
   }) != 0;
 }
 
-// Follows the canvas's size on the page with its pixel size.
-void FitCanvas(ms::engine::Window& window) {
+// Follows the canvas's size on the page with its pixel size: the device pixel ratio within the
+// pixel budget, times the pixel scale the frame times ask for.
+void FitCanvas(ms::engine::Window& window, double scale) {
   double cssW = 0, cssH = 0;
   if (emscripten_get_element_css_size("#canvas", &cssW, &cssH) != EMSCRIPTEN_RESULT_SUCCESS || cssW < 1 || cssH < 1)
     return;
   const double dpr = std::max(0.5, emscripten_get_device_pixel_ratio());
-  const double ratio = std::min(dpr, std::max(1.0, std::sqrt(kPixelBudget / (cssW * cssH))));
+  const double ratio = std::min(dpr, std::max(1.0, std::sqrt(kPixelBudget / (cssW * cssH)))) * scale;
   const int w = std::max(1, static_cast<int>(std::lround(cssW * ratio)));
   const int h = std::max(1, static_cast<int>(std::lround(cssH * ratio)));
   int cw = 0, ch = 0;
@@ -195,14 +198,16 @@ void Frame() {
   game.lastFrame = now;
   const double started = emscripten_get_now();
   try {
-    FitCanvas(fe.GetWindow());
+    FitCanvas(fe.GetWindow(), game.pixelScale.Scale());
     game.session->RunFrames(1);
   } catch (const std::exception& e) {
     ShowPageError(e.what());
     EndRun("error");
     return;
   }
+  const double lastStart = game.clock.lastStart;
   game.clock.Add(started, emscripten_get_now() - started, fe.LastRender().cpuMs);
+  if (lastStart >= 0) game.pixelScale.AddFrame(started - lastStart);
   SyncIfChanged();
   // Without storage the player is told once, on the HUD's notice line, as soon as it exists.
   if (!game.storageKept && !game.storageNoticed && ms::HudNotice::Instance) {
@@ -241,6 +246,8 @@ EMSCRIPTEN_KEEPALIVE void ms_web_start(int storageKept) {
     ms::Debug::RegisterDumpSection("webFrames", [] {
       ms::Json j = g_game->clock.Summary();
       j["softwareGl"] = g_game->softwareGl;
+      j["pixelScale"] = g_game->pixelScale.Scale();
+      j["pixelScalePinned"] = g_game->pixelScale.Pinned();
       if (auto* fe = g_game->world->Find<ms::engine::WindowFrontend>(); fe && fe->IsOpen()) {
         int w = 0, h = 0;
         fe->GetWindow().DrawableSize(w, h);
@@ -258,7 +265,12 @@ EMSCRIPTEN_KEEPALIVE void ms_web_start(int storageKept) {
     fe.SetPacing(false);  // the browser paces the frames
     g_game->softwareGl = SoftwareWebGl();
     fe.GetRenderer().SetInstancing(!g_game->softwareGl);
-    FitCanvas(fe.GetWindow());
+    // ?scale=S holds the pixel scale at S (0.5 to 1) instead of following the frame times.
+    g_game->pixelScale.Pin(EM_ASM_DOUBLE({
+      var m = /[?&]scale=([0-9.]+)(&|$)/.exec(location.search);
+      return m ? Number(m[1]) : 0;
+    }));
+    FitCanvas(fe.GetWindow(), g_game->pixelScale.Scale());
     world.LoadSceneNow("First");
     ms::app::SessionSettings ss;
     ss.fps = 30;

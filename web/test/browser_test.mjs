@@ -54,10 +54,11 @@ async function frameTimes(page, seconds) {
   const per = (key) => (b.webFrames.total[key] - a.webFrames.total[key]) / Math.max(1, frames);
   const update = per('updateMs'), render = per('renderMs'), interval = per('intervalMs');
   return { frames, fps: (frames * 1000) / ms, msPerFrame: ms / Math.max(1, frames), update, render,
-           browser: Math.max(0, interval - update - render), canvas: b.webFrames.canvas };
+           browser: Math.max(0, interval - update - render), canvas: b.webFrames.canvas,
+           scale: b.webFrames.pixelScale };
 }
 const describe = (t) => `${t.fps.toFixed(1)} fps (${t.msPerFrame.toFixed(1)} ms/frame: update ${t.update.toFixed(1)}, ` +
-  `drawing ${t.render.toFixed(1)}, browser and GPU ${t.browser.toFixed(1)}; canvas ${t.canvas.join('x')})`;
+  `drawing ${t.render.toFixed(1)}, browser and GPU ${t.browser.toFixed(1)}; canvas ${t.canvas.join('x')}, pixel scale ${t.scale.toFixed(2)})`;
 
 const work = mkdtempSync(join(tmpdir(), 'maplesweep-web-'));
 const { server, url } = await serve(siteDir, 0);
@@ -76,7 +77,9 @@ try {
   const pageErrors = [];
   page.on('pageerror', (e) => pageErrors.push(String(e)));
   page.on('console', (m) => { if (m.type() === 'error') pageErrors.push(m.text()); });
-  const loadMs = await openGame(page, url);
+  // The checks look at every pixel of the budget: the pixel scale is held at 1 here (the
+  // figures below let it follow the frame times, as a player's page does).
+  const loadMs = await openGame(page, url + '?scale=1');
   let d = await dump(page);
   check(d.scene === 'Main' && d.level === 1, 'first start reaches scene Main on level 1', `scene ${d.scene}, level ${d.level}`);
   check(d.storage && d.storage.kept === true, 'the data folder is kept in IndexedDB');
@@ -192,10 +195,23 @@ try {
   await page.setViewportSize({ width: 844, height: 390 });
   check(await turnCard(false), 'landscape hides it again');
   if (measure) {
-    // Figures, not checks: frame rate on level 1 and on level 3 (reached through the
-    // level-complete panel), on this phone screen.
+    // Figures, not checks: frame rate on level 1 with every pixel of the budget, then on a
+    // page of its own whose pixel scale follows the frame times, level 1 and level 3 (reached
+    // through the level-complete panel), on this phone screen.
+    const full = await frameTimes(page, 8);
+    console.log(`measure: phone 844x390@3 load to first Main frame ${loadMs} ms; level 1 at full pixels ${describe(full)}`);
+  }
+  await phone.close();
+
+  if (measure) {
+    current = 'phone, pixels following the frame times';
+    const adaptive = await browser.newContext(PHONE);
+    const page = await adaptive.newPage();
+    await openGame(page, url);
+    await answerConsent(page, await adaptive.newCDPSession(page));
+    await sleep(6000);  // the scale finds its size
     const l1 = await frameTimes(page, 8);
-    console.log(`measure: phone 844x390@3 load to first Main frame ${loadMs} ms; level 1 ${describe(l1)}`);
+    console.log(`measure: phone 844x390@3 level 1 ${describe(l1)}`);
     for (let level = 2; level <= 3; ++level) {
       await run(page, 'call TestCompleteLevel');
       // The level-complete card comes after the sector windows and its own delay.
@@ -210,11 +226,11 @@ try {
       await until(page, (lv) => { const x = window.maplesweep.dump(); return x.level === lv && x.scene === 'Main'; }, level, 60000, `level ${level}`);
       await run(page, 'wait 1');
     }
+    await sleep(6000);
     const l3 = await frameTimes(page, 8);
     console.log(`measure: phone 844x390@3 level 3 ${describe(l3)}`);
+    await adaptive.close();
   }
-
-  await phone.close();
 
   // --- no WebGL 2: a message on the page, never a blank canvas --------------------------------
   current = 'no WebGL 2';
