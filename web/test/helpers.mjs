@@ -41,7 +41,9 @@ export async function drag(cdp, id, from, to, steps, holdMs) {
 export async function widgetRect(page, notes, path) {
   const w = notes.widgets[path];
   if (!w) return null;
-  const scale = await page.evaluate(() => document.getElementById('canvas').clientWidth / document.getElementById('canvas').width);
+  // In the frame's own pixels: the canvas may have been resized since (its pixel scale follows
+  // the frame times), while the widget stays where it was on the page.
+  const scale = await page.evaluate(() => document.getElementById('canvas').clientWidth) / notes.width;
   return w.rect.map((v) => v * scale);
 }
 
