@@ -496,6 +496,10 @@ struct Renderer::Impl {
     StreamBuffer leafVertices;
     size_t leafCapacity = 0;
     std::vector<LeafInstance> leafRecords;
+    // Contact shadows alike, their corners from -1 to 1, sharing the quads' indices.
+    GLuint shadowVao = 0, shadowCorners = 0;
+    StreamBuffer shadowVertices;
+    std::vector<ShadowInstance> shadowRecords;
   } flat;
   // Leaves whose quad spans fewer pixels than this are left out: at that size every texel the
   // leaf texture's mipmaps give them is below the alpha cut, so they would draw nothing.
@@ -534,15 +538,17 @@ struct Renderer::Impl {
       for (auto& s : m.instances) gl::DeleteBuffers(1, &s.id);
     }
     GLuint bufs[] = {leafCorners,      leafInstances.id,  shadowCorners,        shadowInstances.id,   textVertices.id,
-                     uiVertices.id,    flat.leafCorners,  flat.leafIndices,     flat.leafVertices.id, flat.shapeVertices.id};
-    gl::DeleteBuffers(10, bufs);
-    GLuint vaos[] = {leafVao, shadowVao, textVao, skyVao, uiVao, flat.shapeVao, flat.leafVao};
-    gl::DeleteVertexArrays(7, vaos);
+                     uiVertices.id,    flat.leafCorners,  flat.leafIndices,     flat.leafVertices.id, flat.shapeVertices.id,
+                     flat.shadowCorners, flat.shadowVertices.id};
+    gl::DeleteBuffers(12, bufs);
+    GLuint vaos[] = {leafVao, shadowVao, textVao, skyVao, uiVao, flat.shapeVao, flat.leafVao, flat.shadowVao};
+    gl::DeleteVertexArrays(8, vaos);
     GLuint texs[] = {fontTex, spriteTex, leafTex};
     gl::DeleteTextures(3, texs);
   }
 
-  // Makes room for `leaves` quads in the fixed corner and index buffers (the leaf VAO bound).
+  // Makes room for `leaves` quads in the fixed corner and index buffers (the VAO that draws
+  // them bound: the index buffer is bound to it).
   void GrowFlatLeaves(size_t leaves) {
     if (leaves <= flat.leafCapacity) return;
     const size_t n = std::max<size_t>(leaves + leaves / 2, 1024);
@@ -556,6 +562,11 @@ struct Renderer::Impl {
     }
     gl::BindBuffer(GL_ARRAY_BUFFER, flat.leafCorners);
     gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners.size() * sizeof(float)), corners.data(), GL_STATIC_DRAW);
+    if (flat.shadowCorners) {
+      for (float& c : corners) c *= 2.f;
+      gl::BindBuffer(GL_ARRAY_BUFFER, flat.shadowCorners);
+      gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners.size() * sizeof(float)), corners.data(), GL_STATIC_DRAW);
+    }
     gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, flat.leafIndices);
     gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
                    indices.data(), GL_STATIC_DRAW);
@@ -706,6 +717,24 @@ std::unique_ptr<Renderer> Renderer::Create(const RendererSettings& settings, std
     gl::EnableVertexAttribArray(2);
     gl::VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(offsetof(ShadowInstance, half)));
     gl::VertexAttribDivisor(2, 1);
+  }
+  // And without instancing: each shadow's record once per corner.
+  gl::GenVertexArrays(1, &m.flat.shadowVao);
+  gl::BindVertexArray(m.flat.shadowVao);
+  gl::GenBuffers(1, &m.flat.shadowCorners);
+  m.flat.leafCapacity = 0;  // the corners of both made again, the indices bound here
+  m.GrowFlatLeaves(1024);
+  gl::BindBuffer(GL_ARRAY_BUFFER, m.flat.shadowCorners);
+  gl::EnableVertexAttribArray(0);
+  gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+  gl::GenBuffers(1, &m.flat.shadowVertices.id);
+  m.flat.shadowVertices.Upload(GL_ARRAY_BUFFER, nullptr, sizeof(ShadowInstance) * 4 * 256);
+  {
+    const GLsizei s = sizeof(ShadowInstance);
+    gl::EnableVertexAttribArray(1);
+    gl::VertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(offsetof(ShadowInstance, centre)));
+    gl::EnableVertexAttribArray(2);
+    gl::VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(offsetof(ShadowInstance, half)));
   }
 
   // World text, sky, interface.
@@ -1121,9 +1150,19 @@ void Renderer::DrawShadows(const Mat4& viewProj, Vec3 camPos, const Environment&
   gl::Enable(GL_BLEND);
   gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   gl::Disable(GL_CULL_FACE);
-  gl::BindVertexArray(m.shadowVao);
-  m.shadowInstances.Upload(GL_ARRAY_BUFFER, m.shadowDraw.data(), m.shadowDraw.size() * sizeof(ShadowInstance));
-  gl::DrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(m.shadowDraw.size()));
+  if (instancing_) {
+    gl::BindVertexArray(m.shadowVao);
+    m.shadowInstances.Upload(GL_ARRAY_BUFFER, m.shadowDraw.data(), m.shadowDraw.size() * sizeof(ShadowInstance));
+    gl::DrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(m.shadowDraw.size()));
+  } else {
+    const size_t n = m.shadowDraw.size();
+    m.flat.shadowRecords.resize(n * 4);
+    for (size_t i = 0; i < n; ++i) std::fill_n(&m.flat.shadowRecords[i * 4], 4, m.shadowDraw[i]);
+    gl::BindVertexArray(m.flat.shadowVao);
+    m.GrowFlatLeaves(n);
+    m.flat.shadowVertices.Upload(GL_ARRAY_BUFFER, m.flat.shadowRecords.data(), n * 4 * sizeof(ShadowInstance));
+    gl::DrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), GL_UNSIGNED_INT, nullptr);
+  }
   ++stats_.drawCalls;
   gl::Disable(GL_BLEND);
   gl::Enable(GL_CULL_FACE);
