@@ -1,4 +1,5 @@
 #include "Scripts/Tools/Hand/LeafVacuum.h"
+#include "platform/particle_scan.h"
 #include "Scripts/Sectors/LeafParticles.h"
 
 #include <algorithm>
@@ -106,11 +107,12 @@ int LeafVacuum::TrySuckClosestLeaves() {
     const ParticleSystem* ps = leafSystems[s].Get();
     if (!ps) continue;
     const Particle* p = ps->Live().data();
-    const int count = ps->ParticleCount();
-    for (int i = 0; i < count; ++i) {
-      if (p[i].startColor.a == kCollectedAlpha) continue;
+    // Only the leaves within the suck radius of the aimed point can be taken; the rest of
+    // the level is sifted out four leaves at a time (in index order, so ties fall as before).
+    ForEachParticleWithin(p, ps->ParticleCount(), aim, r2, [&](int i) {
+      if (p[i].startColor.a == kCollectedAlpha) return;
       const float d2 = math::SqrMagnitude(p[i].position - aim);
-      if (!(d2 < r2) || !(d2 < worstD)) continue;
+      if (!(d2 < r2) || !(d2 < worstD)) return;
       slots_[static_cast<size_t>(worst)] = LeafTarget{static_cast<int>(s), i, d2};
       worst = 0;
       worstD = slots_[0].sqrDist;
@@ -119,7 +121,7 @@ int LeafVacuum::TrySuckClosestLeaves() {
           worst = k;
           worstD = slots_[static_cast<size_t>(k)].sqrDist;
         }
-    }
+    });
   }
 
   // Mark the chosen leaves and write back those records alone.
