@@ -59,7 +59,7 @@ WEB_PACKAGES := emscripten chromium dpkg-dev xz-utils cmake ninja-build \
 # Debian's emcc runs its JS optimizer with node, which must find Debian's acorn module.
 WEB_NODE_PATH = $(shell dpkg -L node-acorn 2>/dev/null | sed -n 's|/acorn/package.json$$||p' | head -1)
 
-.PHONY: help deps build configure run test test-deps test-unit test-sanitize bench balance clean web web-deps web-run test-web bench-web crash-test fuzz soak
+.PHONY: help deps build configure run test test-deps test-unit test-sanitize bench balance clean web web-deps web-run test-web bench-web crash-test fuzz fuzz-build soak
 
 help:
 	@sed -n '3,14p' $(firstword $(MAKEFILE_LIST)) | sed 's/^# \{0,1\}//'
@@ -201,30 +201,38 @@ soak:
 	@$(ASAN_CONFIGURE) -DMS_UNITY=ON >/dev/null && cmake --build $(ASAN_DIR) -j$(JOBS) --target soak_check
 	./$(ASAN_DIR)/tests/soak_check content $(ASAN_DIR)/soak_long $(SOAK_MINUTES) $(SEED)
 
-# Fuzzing with clang's libFuzzer (+ ASan and UBSan): each target for FUZZ_SECONDS from its seed
-# corpus in tests/fuzz/corpus (new inputs collect in build-fuzz/corpus). A crash is written to
-# build-fuzz/crash-<target>-*: add it to tests/fuzz/corpus/<target> so make test replays it.
+# Fuzzing with clang's libFuzzer (+ ASan and UBSan): the save record, the preferences store,
+# the content JSON reader and every content loader (levels, prefabs, tool data, bag tiers,
+# sectors, sounds, the scene values, localization). One shared build of the libraries in
+# $(FUZZ_DIR) (MS_FUZZ=ON), then each target for FUZZ_SECONDS from its seed corpus in
+# tests/fuzz/corpus (new inputs collect in $(FUZZ_DIR)/corpus), FUZZ_JOBS targets at a time.
+# A crash is written to $(FUZZ_DIR)/crash-<target>-*: add it to tests/fuzz/corpus/<target> so
+# make test replays it. The last lines give each target's runs and seconds.
 FUZZ_DIR     ?= build-fuzz
+FUZZ_CC      ?= clang-14
 FUZZ_CXX     ?= clang++-14
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := save_record prefs_text json_content
-FUZZ_FLAGS   := -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I.
-FUZZ_SRC_save_record  := Scripts/Save/SaveData.cpp Scripts/Save/SaveRules.cpp engine/core/json.cpp
-FUZZ_SRC_prefs_text   := engine/core/prefs_text.cpp engine/core/json.cpp
-FUZZ_SRC_json_content := engine/core/json.cpp
-fuzz:
+FUZZ_JOBS    ?= $(JOBS)
+FUZZ_TARGETS := save_record prefs_text json_content level prefab tool_data bag_upgrades sectors sounds \
+                scene_values localization
+fuzz-build:
 	@command -v $(FUZZ_CXX) >/dev/null || { echo "fuzz: $(FUZZ_CXX) is needed (clang-14 and libclang-rt-14-dev)" >&2; exit 1; }
-	@mkdir -p $(FUZZ_DIR)
-	@set -e; for t in $(FUZZ_TARGETS); do \
-	  case $$t in save_record) src="$(FUZZ_SRC_save_record)";; prefs_text) src="$(FUZZ_SRC_prefs_text)";; \
-	    json_content) src="$(FUZZ_SRC_json_content)";; esac; \
-	  echo "fuzz: building $$t"; \
-	  $(FUZZ_CXX) $(FUZZ_FLAGS) tests/fuzz/fuzz_$$t.cpp $$src -o $(FUZZ_DIR)/fuzz_$$t; \
-	  mkdir -p $(FUZZ_DIR)/corpus/$$t; \
-	  echo "fuzz: $$t for $(FUZZ_SECONDS) s"; \
-	  ./$(FUZZ_DIR)/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -timeout=10 -print_final_stats=1 \
-	    -artifact_prefix=$(FUZZ_DIR)/crash-$$t- $(FUZZ_DIR)/corpus/$$t tests/fuzz/corpus/$$t; \
-	done
+	@cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DMS_FUZZ=ON \
+	  -DCMAKE_C_COMPILER=$(FUZZ_CC) -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) \
+	  $(if $(shell command -v ccache),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache) >/dev/null
+	cmake --build $(FUZZ_DIR) -j$(JOBS)
+
+fuzz: fuzz-build
+	@set -o pipefail; mkdir -p $(FUZZ_DIR)/logs; \
+	printf '%s\n' $(FUZZ_TARGETS) | xargs -P $(FUZZ_JOBS) -I{} sh -c \
+	  'mkdir -p $(FUZZ_DIR)/corpus/{}; ./$(FUZZ_DIR)/tests/fuzz/fuzz_{} -max_total_time=$(FUZZ_SECONDS) -max_len=65536 \
+	     -timeout=10 -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/crash-{}- \
+	     $(FUZZ_DIR)/corpus/{} tests/fuzz/corpus/{} > $(FUZZ_DIR)/logs/{}.log 2>&1 \
+	   || { echo "fuzz: {} FAILED (see $(FUZZ_DIR)/logs/{}.log)"; tail -40 $(FUZZ_DIR)/logs/{}.log; exit 1; }'; \
+	rc=$$?; for t in $(FUZZ_TARGETS); do \
+	  l=$(FUZZ_DIR)/logs/$$t.log; \
+	  echo "fuzz: $$t: $$(sed -n 's/^stat::number_of_executed_units: *//p' $$l) runs in $$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' $$l) s, $$(ls $(FUZZ_DIR)/corpus/$$t | wc -l) new inputs kept"; \
+	done; exit $$rc
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(WEB_DIR)
