@@ -69,8 +69,9 @@ std::string CheckValues(const OJson& d) {
   return "";
 }
 
-// What a new start must show of the state at the save; "" when it does. `after` is the first
-// frame of the restarted game's level: a stationary vacuum may have eaten in it.
+// What a new start must show of the state at the save; "" when it does. `after` is taken
+// once the restarted level has run its first sector checks (they give back the bonuses of
+// the sectors' rewards): a stationary vacuum may have eaten meanwhile.
 std::string CompareReload(const OJson& at, const OJson& after) {
   auto differs = [&](const std::string& what, const OJson& a, const OJson& b) {
     return what + ": " + a.dump() + " at the save, " + b.dump() + " after the restart";
@@ -82,9 +83,14 @@ std::string CompareReload(const OJson& at, const OJson& after) {
   for (const char* k : {"rakeUnlocked", "blowerUnlocked"})
     if (at["tools"][k] != after["tools"][k]) return differs(std::string("tools.") + k, at["tools"][k], after["tools"][k]);
   if (at["upgrades"] != after["upgrades"]) return differs("upgrades", at["upgrades"], after["upgrades"]);
+  if (at["pricePerLeaf"] != after["pricePerLeaf"]) return differs("pricePerLeaf", at["pricePerLeaf"], after["pricePerLeaf"]);
+  if (at["player"]["movingSpeed"] != after["player"]["movingSpeed"])
+    return differs("player.movingSpeed", at["player"]["movingSpeed"], after["player"]["movingSpeed"]);
+  // Leaves eaten before the sectors' bonuses came back were paid at the price without them.
   const double eaten = after["leaves"].value("eaten", 0.0);
-  const double coins = Num(at, "coins") + eaten * Num(after, "pricePerLeaf");
-  if (!(std::fabs(coins - Num(after, "coins")) <= 1e-3 * std::max(1.0, coins)))
+  const double coins = Num(at, "coins"), got = Num(after, "coins") - coins;
+  const double tolerance = 1e-3 * std::max(1.0, coins);
+  if (eaten == 0 ? !(std::fabs(got) <= tolerance) : !(got > 0 && got <= eaten * Num(after, "pricePerLeaf") + tolerance))
     return differs("coins (with " + std::to_string(static_cast<long long>(eaten)) + " leaves eaten since)", at["coins"],
                    after["coins"]);
   const long long lyingAt = at["leaves"].value("lying", 0LL), lyingAfter = after["leaves"].value("lying", 0LL);
@@ -132,13 +138,17 @@ struct Game {
     world->LoadSceneNow("First");
   }
   void Frame() { world->RunFrame(kStep, kStep); }
-  // Runs until the game scene shows its level; false if it never does.
+  // Runs until the game scene shows its level and its sectors have been checked once (2.5 s
+  // on); false if it never does.
   bool ReachLevel() {
     for (int i = 0; i < 30 * 20; ++i) {
       Frame();
       if (world->SceneName() != "Main") continue;
       const OJson d = ms::app::MakeDump(*world);
-      if (d.contains("sectors") && !d["sectors"].empty() && d["leaves"].value("spawned", 0LL) > 0) return true;
+      if (d.contains("sectors") && !d["sectors"].empty() && d["leaves"].value("spawned", 0LL) > 0) {
+        for (int k = 0; k < 75; ++k) Frame();
+        return true;
+      }
     }
     return false;
   }
