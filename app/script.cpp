@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -263,6 +264,15 @@ bool ParseLine(const std::string& line, Command& cmd, std::string& why) {
     cmd.name = arg(0);
     return true;
   }
+  if (word == "drop") {  // a file dropped onto the window, as the window reports it
+    cmd.kind = Command::Kind::Drop;
+    if (nargs < 1) {
+      why = "drop: expected a file name";
+      return false;
+    }
+    cmd.name = span(0, nargs - 1);
+    return true;
+  }
   if (word == "dump") {
     cmd.kind = Command::Kind::Dump;
     if (nargs < 1) {
@@ -339,6 +349,9 @@ bool ParseScript(const std::string& text, const std::string& file, Script& out, 
       err = {file, lineNo, why};
       return false;
     }
+    // A dropped file named relative to the script lies beside it.
+    if (cmd.kind == Command::Kind::Drop && std::filesystem::path(cmd.name).is_relative())
+      cmd.name = (std::filesystem::path(file).parent_path() / cmd.name).string();
     out.commands.push_back(std::move(cmd));
   }
   return true;
@@ -592,6 +605,9 @@ Outcome RunCommand(const Command& c, Session& session, std::string& why) {
       input.Queue(e);
       return Outcome::Next;
     }
+    case K::Drop:
+      input.QueueDrop(c.name);
+      return Outcome::Next;
     case K::Click: {
       Button* b = UsableControl<Button>(c.name, "button", why);
       if (!b) return Outcome::Failed;

@@ -34,7 +34,7 @@ struct PathStep {
 
 struct Command {
   enum class Kind {
-    Wait, Frames, Axis, Press, Release, Tap, Key, Click, Slide, Place, Aim, Ad, Call, Expect, Dump
+    Wait, Frames, Axis, Press, Release, Tap, Key, Click, Slide, Place, Aim, Ad, Call, Expect, Dump, Drop
   };
   Kind kind = Kind::Wait;
   int line = 0;

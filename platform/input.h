@@ -25,6 +25,9 @@ Event<int>& ToolSlotRequested();
 Event<int>& ToolStepRequested();
 // Raised when the player asks for the menu (Esc, Start).
 Event<>& MenuRequested();
+// Raised with the file's path when a file is dropped onto the game's window (a progress file
+// to import, say).
+Event<std::string>& FileDropped();
 }  // namespace Input
 
 // The camera the world is seen through; the first one created is the main camera.

@@ -42,4 +42,16 @@ bool KeepAside(const std::string& base, const std::string& suffix, const std::st
 // The folder the store lives in (for files written beside it).
 const std::string& DataDir();
 
+// Moving progress. A progress file holds the store's keys with a mark:
+// {"maplesweepProgress":1,"int":{...},"float":{...},"string":{...}}.
+// Writes the store as it is now to `file` (by the atomic rule); false with `why` in one line.
+bool ExportProgress(const std::string& file, std::string& why);
+// Reads a progress file with the store's rules, every key sound; `value` is its string under
+// `key` ("" when it has none). False with `why` (file, JSON path, what is wrong).
+bool ReadProgress(const std::string& file, const std::string& key, std::string& value, std::string& why);
+// Replaces the store by a progress file: the file is read and checked again, the store as it
+// is now kept as prefs.json.bak, then the new one written by the atomic rule and taken in
+// memory. False with `why`, and nothing changed, when any step fails.
+bool ImportProgress(const std::string& file, std::string& why);
+
 }  // namespace ms::Prefs

@@ -245,6 +245,7 @@ Routine SaveManager::AutoSaveRoutine() {
 }
 
 void SaveManager::SaveGame() {
+  if (_savesHeld) return;
   GameSaveData& d = Data;
   if (LevelManager* lm = LevelManager::Instance) d.currentLevelIndex = lm->currentLevelIndex;
   if (MoneyManager* money = MoneyManager::Instance) d.currentCoins = money->currentCoins;

@@ -53,6 +53,10 @@ class SaveManager : public Component {
   // Why the last save failed ("" after a good one).
   const std::string& SaveProblem() const { return _saveProblem; }
 
+  // From now on this game writes no record (the store has just been replaced by imported
+  // progress and the game scene starts again on it).
+  void HoldSaves() { _savesHeld = true; }
+
   // What the content in play allows a stored record to hold (SaveRules.h).
   static RecordLimits CurrentLimits();
   // The game in play has been past the first level (its record reached level 2 or beyond):
@@ -64,6 +68,7 @@ class SaveManager : public Component {
   void OnDestroy() override;
 
  private:
+  bool _savesHeld = false;
   // The start-up choice of the level, then the load of that level.
   void StartUp();
   void KeepBadTextAside();

@@ -5,6 +5,7 @@
 
 #include "Scripts/Audio/AudioManager.h"
 #include "Scripts/LocalizationChanges.h"
+#include "Scripts/Save/ProgressTransfer.h"
 #include "Scripts/Scenes/GuidanceTemplates.h"
 #include "Scripts/Scenes/MainScene.h"
 #include "Scripts/Sectors/LeafFinder.h"
@@ -234,6 +235,39 @@ void BuildMenu(MainScene& s) {
   ui::MakeLocalizedLabel(privacy->Object().GetTransform(), "Caption", Place::Fill(8), "Privacy", 38);
   // The consent controller binds the privacy button on its start.
   if (auto* consent = FindObjectOfType<ConsentController>(true)) consent->privacyButton = privacy;
+
+  // Moving progress: export to a file, import a dropped one (or the file in the data folder).
+  auto* transfer = ManagerObject(s, "ProgressTransfer")->AddComponent<ProgressTransfer>();
+  Ref<ProgressTransfer> transferRef(transfer);
+  Button* exportButton = ui::MakeButton(rt, "Export", Place::At(Vec2(0.5f), Vec2(-515, -270), Vec2(230, 96)), "",
+                                        ui::colors::kGreen, [transferRef] {
+                                          if (transferRef) transferRef->Export();
+                                        });
+  ui::MakeLocalizedLabel(exportButton->Object().GetTransform(), "Caption", Place::Fill(8), "ExportProgress", 30);
+  Button* importButton = ui::MakeButton(rt, "Import", Place::At(Vec2(0.5f), Vec2(-265, -270), Vec2(230, 96)), "",
+                                        ui::colors::kGreen, [transferRef] {
+                                          if (transferRef) transferRef->Import();
+                                        });
+  ui::MakeLocalizedLabel(importButton->Object().GetTransform(), "Caption", Place::Fill(8), "ImportProgress", 30);
+  transfer->status = ui::MakeLabel(rt, "Transfer", Place::At(Vec2(0.5f), Vec2(-390, -360), Vec2(720, 60)), "", 24,
+                                   ui::colors::kTextDark);
+  {
+    const Vec2 qwin(1100, 560);
+    GameObject* ask = MakeModal("ImportProgress", 45, qwin, "ImportTitle");
+    Transform& at = ask->GetTransform();
+    transfer->question = ui::MakeLabel(at, "Info", Place::At(Vec2(0.5f), Vec2(0, 30), Vec2(960, 250)), "", 32,
+                                       ui::colors::kTextDark);
+    Button* yes = ui::MakeButton(at, "Confirm", Place::At(Vec2(0.5f), Vec2(0, -190), Vec2(420, 100)), "",
+                                 ui::colors::kGreen, [transferRef] {
+                                   if (transferRef) transferRef->Confirm();
+                                 });
+    ui::MakeLocalizedLabel(yes->Object().GetTransform(), "Caption", Place::Fill(8), "Replace", 40);
+    MakeClose(at, qwin, [transferRef] {
+      if (transferRef) transferRef->Cancel();
+    });
+    ask->SetActive(false);
+    transfer->confirmPanel = ask;
+  }
 
   // The player's options.
   auto* options = ManagerObject(s, "PlayerOptionsUI")->AddComponent<PlayerOptionsUI>();

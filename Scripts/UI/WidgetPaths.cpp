@@ -52,7 +52,9 @@ std::vector<std::string> Build() {
                         "RespawnPanel/Caption", "RespawnPanel/Timer", "RespawnPanel/Close",
                         "SectorComplete", "SectorComplete/Title", "SectorComplete/Reward",
                         "SectorComplete/Close", "Menu", "Menu/Language", "Menu/Music",
-                        "Menu/Effects", "Menu/Privacy", "Menu/Close", "Ad", "Ad/Close"})
+                        "Menu/Effects", "Menu/Privacy", "Menu/Export", "Menu/Import", "Menu/Transfer",
+                        "ImportProgress", "ImportProgress/Info", "ImportProgress/Confirm", "ImportProgress/Close",
+                        "Menu/Close", "Ad", "Ad/Close"})
     p.push_back(s);
   return p;
 }

@@ -45,6 +45,7 @@ void InputService::OnInput() {
   delivering_.swap(queue_);
   for (const InputEvent& e : delivering_) Deliver(e);
   delivering_.clear();
+  if (queue_.empty()) dropped_paths_.clear();
 }
 
 void InputService::Deliver(const InputEvent& e) {
@@ -67,6 +68,12 @@ void InputService::Deliver(const InputEvent& e) {
       return;
     case InputEventKind::Menu:
       menu_.Raise();
+      return;
+    case InputEventKind::FileDrop:
+      if (e.value >= 0 && static_cast<size_t>(e.value) < dropped_paths_.size()) {
+        const std::string path = dropped_paths_[static_cast<size_t>(e.value)];
+        dropped_.Raise(path);
+      }
       return;
     case InputEventKind::PointerDown:
       PointerDown(e.value, e.screen);
@@ -141,6 +148,7 @@ Event<>& ActionReleased() { return World::Current().Get<InputService>().ActionRe
 Event<int>& ToolSlotRequested() { return World::Current().Get<InputService>().ToolSlotRequested(); }
 Event<int>& ToolStepRequested() { return World::Current().Get<InputService>().ToolStepRequested(); }
 Event<>& MenuRequested() { return World::Current().Get<InputService>().MenuRequested(); }
+Event<std::string>& FileDropped() { return World::Current().Get<InputService>().FileDropped(); }
 }  // namespace Input
 
 Camera* Camera::Main() {

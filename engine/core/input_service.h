@@ -8,6 +8,7 @@
 //   ToolSlot (value 0..2)   raises Input::ToolSlotRequested
 //   ToolStep (value +1, -1) raises Input::ToolStepRequested
 //   Menu                    raises Input::MenuRequested
+//   FileDrop                a file dropped onto the window (QueueDrop); raises Input::FileDropped
 //   PointerDown / Move / Up a pointer (value = its id) at a screen position: a down goes to
 //                           the widget UI::HitTest finds (pointer area: onPointerDown;
 //                           button: pressed; slider: set by the x position), which keeps the
@@ -23,7 +24,7 @@
 
 namespace ms::engine {
 
-enum class InputEventKind { ActionDown, ActionUp, ToolSlot, ToolStep, Menu, PointerDown, PointerMove, PointerUp };
+enum class InputEventKind { ActionDown, ActionUp, ToolSlot, ToolStep, Menu, PointerDown, PointerMove, PointerUp, FileDrop };
 
 struct InputEvent {
   InputEventKind kind = InputEventKind::ActionDown;
@@ -35,6 +36,11 @@ class InputService : public Service {
  public:
   // Delivered in the next input phase, after the events queued before it.
   void Queue(const InputEvent& e) { queue_.push_back(e); }
+  // A file dropped onto the window, delivered in order with the other events.
+  void QueueDrop(const std::string& path) {
+    dropped_paths_.push_back(path);
+    queue_.push_back({InputEventKind::FileDrop, static_cast<int>(dropped_paths_.size()) - 1, Vec2(0)});
+  }
   // Holds an axis at v from the next input phase on. Walking axes are clamped to -1..1; the
   // look axes ("Look X", "Look Y") are per-frame amounts and are not. NaN counts as 0.
   void SetAxis(const std::string& name, float v);
@@ -47,6 +53,7 @@ class InputService : public Service {
   Event<int>& ToolSlotRequested() { return toolSlot_; }
   Event<int>& ToolStepRequested() { return toolStep_; }
   Event<>& MenuRequested() { return menu_; }
+  Event<std::string>& FileDropped() { return dropped_; }
 
   void OnInput() override;
 
@@ -70,6 +77,8 @@ class InputService : public Service {
   bool actionHeld_ = false;
   Event<> pressed_, released_, menu_;
   Event<int> toolSlot_, toolStep_;
+  Event<std::string> dropped_;
+  std::vector<std::string> dropped_paths_;  // of the FileDrop events queued (by their value)
 };
 
 }  // namespace ms::engine

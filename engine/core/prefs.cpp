@@ -241,6 +241,54 @@ bool PrefsStore::Save() {
   return false;
 }
 
+bool PrefsStore::ExportProgress(const std::string& file, std::string& why) {
+  Json doc = {{kProgressTag, 1}};
+  const Json store = ToJson();
+  for (auto& [k, v] : store.items()) doc[k] = v;
+  if (!files::WriteAtomic(file, doc.dump(1) + "\n", why)) {
+    why = file + ": cannot be written: " + why;
+    return false;
+  }
+  return true;
+}
+
+bool PrefsStore::ImportProgress(const std::string& file, std::string& why) {
+  EnsureLoaded();
+  if (dataDir_.empty() || saveBlocked_) {
+    why = dataDir_.empty() ? "progress is not kept in this game" : "the store here cannot be written";
+    return false;
+  }
+  std::string text;
+  int err = 0;
+  if (!files::ReadWhole(file, text, why, err)) {
+    why = file + ": cannot be read: " + why;
+    return false;
+  }
+  StoreMaps maps;
+  if (!ReadProgressText(text, file, maps, why)) return false;
+  // The progress there now is kept first; if it cannot be, nothing changes.
+  const std::string before = ToJson().dump() + "\n";
+  if (!files::WriteAtomic(BackupPath(), before, why)) {
+    why = BackupPath() + ": the progress there now cannot be kept: " + why;
+    return false;
+  }
+  Json j = {{"int", Json::object()}, {"float", Json::object()}, {"string", Json::object()}};
+  for (auto& [k, v] : maps.ints) j["int"][k] = v;
+  for (auto& [k, v] : maps.floats) j["float"][k] = StoredFloat(v);
+  for (auto& [k, v] : maps.strings) j["string"][k] = v;
+  const std::string now = j.dump() + "\n";
+  if (!files::WriteAtomic(FilePath(), now, why)) {
+    why = FilePath() + ": cannot be written: " + why;
+    return false;
+  }
+  ints_ = std::move(maps.ints);
+  floats_ = std::move(maps.floats);
+  strings_ = std::move(maps.strings);
+  lastGood_ = now;
+  problem_.clear();
+  return true;
+}
+
 const std::string& PrefsStore::SaveProblem() {
   EnsureLoaded();
   return problem_;
@@ -289,5 +337,20 @@ bool KeepAside(const std::string& base, const std::string& suffix, const std::st
   return Store().KeepAside(base, suffix, text, keptPath, why);
 }
 const std::string& DataDir() { return Store().DataDir(); }
+bool ExportProgress(const std::string& file, std::string& why) { return Store().ExportProgress(file, why); }
+bool ReadProgress(const std::string& file, const std::string& key, std::string& value, std::string& why) {
+  std::string text;
+  int err = 0;
+  if (!engine::files::ReadWhole(file, text, why, err)) {
+    why = file + ": cannot be read: " + why;
+    return false;
+  }
+  engine::StoreMaps maps;
+  if (!engine::ReadProgressText(text, file, maps, why)) return false;
+  auto it = maps.strings.find(key);
+  value = it != maps.strings.end() ? it->second : std::string();
+  return true;
+}
+bool ImportProgress(const std::string& file, std::string& why) { return Store().ImportProgress(file, why); }
 
 }  // namespace ms::Prefs

@@ -42,6 +42,10 @@ class PrefsStore : public Service {
   // The store as it is written: {"int":{},"float":{},"string":{}}.
   Json ToJson();
 
+  // Moving progress (platform/prefs.h).
+  bool ExportProgress(const std::string& file, std::string& why);
+  bool ImportProgress(const std::string& file, std::string& why);
+
  private:
   void EnsureLoaded();
   void Load();

@@ -44,3 +44,29 @@ bool ReadStoreText(const std::string& text, const std::string& path, StoreMaps& 
 }
 
 }  // namespace ms::engine
+
+namespace ms::engine {
+
+bool ReadProgressText(const std::string& text, const std::string& path, StoreMaps& out, std::string& why) {
+  Json doc;
+  try {
+    doc = ParseJsonText(text, path);
+  } catch (const ContentError& e) {
+    why = e.what();
+    return false;
+  }
+  if (!doc.is_object() || !doc.contains(kProgressTag)) {
+    why = path + ": /: not a progress file (no \"" + kProgressTag + "\")";
+    return false;
+  }
+  doc.erase(kProgressTag);
+  std::vector<std::string> faults;
+  std::string unusable;
+  if (!ReadStoreText(doc.dump(), path, out, faults, unusable) || !faults.empty()) {
+    why = unusable.empty() ? path + ": " + faults.front() : unusable;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace ms::engine

@@ -20,4 +20,12 @@ struct StoreMaps {
 bool ReadStoreText(const std::string& text, const std::string& path, StoreMaps& out,
                    std::vector<std::string>& faults, std::string& unusable);
 
+// A progress file (moving progress between machines): the store's three maps with a mark,
+// {"maplesweepProgress":1,"int":{...},"float":{...},"string":{...}}.
+inline constexpr const char* kProgressTag = "maplesweepProgress";
+// Reads a progress file's text with the store's rules, strictly: false with `why` in one line
+// ("<path>: /float/MusicVolume: expected a number, found null") when it is not a progress file
+// or any key is not sound.
+bool ReadProgressText(const std::string& text, const std::string& path, StoreMaps& out, std::string& why);
+
 }  // namespace ms::engine

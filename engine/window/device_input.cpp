@@ -183,6 +183,14 @@ void DeviceInput::Handle(const SDL_Event& e) {
       }
       break;
 
+    case SDL_DROPFILE:
+      // The path is ours to free.
+      if (e.drop.file) {
+        Service().QueueDrop(e.drop.file);
+        SDL_free(e.drop.file);
+      }
+      break;
+
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       const bool pressed = e.type == SDL_KEYDOWN;

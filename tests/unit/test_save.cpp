@@ -1065,6 +1065,56 @@ TEST(MovingProgress, ExportAndImportOnAFreshFolderGiveTheSameRecord) {
   }
 }
 
+// The same move through the menu, as a player does it: Export writes the file into the data
+// folder and says where; on the other machine the file dropped onto the window asks first,
+// Replace keeps the progress there as the backup and starts the game again on the imported
+// progress, and the next start shows it too. A file that would not load changes nothing.
+TEST(MovingProgress, MenuButtonsExportAndImportADroppedFile) {
+  const fs::path from = FreshDir("menu_from"), to = FreshDir("menu_to");
+  const fs::path file = from / "data" / "maplesweep-progress.json";
+  RunResult r = Play(from, "wait 5\ncall TestCompleteLevel\nwait 1\nclick HUD/Menu/Open\nclick Menu/Export\n"
+                           "expect widgets.Menu/Transfer.text == \"Progress saved to " + file.string() + "\"\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_TRUE(fs::exists(file));
+  auto storedCoins = [](const fs::path& store) {
+    const auto j = nlohmann::json::parse(Slurp(store));
+    return nlohmann::json::parse(j["string"]["MyGameSaveData"].get<std::string>())["currentCoins"].get<double>();
+  };
+  EXPECT_NEAR(storedCoins(file), 285, 1e-3);
+
+  // The other machine: a game of its own, a few leaves in the bag, no coins.
+  r = Play(to, "wait 3\ncall SaveGame\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string ask = "Replace your progress with the one in " + file.string() +
+                          " (level 1, 285 coins)? Your progress now is kept as a backup.";
+  r = Play(to, "wait 3\ndrop " + file.string() + "\nwait 0.1\nexpect widgets.ImportProgress.visible == true\n"
+               "expect widgets.ImportProgress/Info.text == \"" + ask + "\"\n"
+               "click ImportProgress/Confirm\nwait 4\nexpect coins ~= 285\nexpect leaves.lying == 0\n"
+               "expect widgets.ImportProgress.visible == false\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NEAR(storedCoins(to / "data" / "prefs.json.bak"), 0, 1e-3);
+  r = Play(to, "wait 4\nexpect coins ~= 285\nexpect leaves.lying == 0\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+
+  // Refused by the loading rules, from a drop or from the data folder (the menu's button
+  // without a drop): the question never opens and the progress stays as it is.
+  std::ofstream(to / "data" / "maplesweep-progress.json", std::ios::binary)
+      << R"({"maplesweepProgress":1,"string":{"MyGameSaveData":"{\"currentCoins\":-5}"}})";
+  std::ofstream(from / "bad.json", std::ios::binary) << R"({"int":{}})";
+  r = Play(to, "wait 3\nclick HUD/Menu/Open\nclick Menu/Import\nexpect widgets.ImportProgress.visible == false\n"
+               "expect widgets.Menu/Transfer.text != \"\"\ndump " + (to / "bad1.json").string() + "\n"
+               "drop " + (from / "bad.json").string() + "\nwait 0.1\nexpect widgets.ImportProgress.visible == false\n"
+               "dump " + (to / "bad2.json").string() + "\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto transferLine = [](const fs::path& dump) {
+    return nlohmann::json::parse(Slurp(dump))["widgets"]["Menu/Transfer"]["text"].get<std::string>();
+  };
+  EXPECT_NE(transferLine(to / "bad1.json").find("/currentCoins"), std::string::npos) << transferLine(to / "bad1.json");
+  EXPECT_NE(transferLine(to / "bad2.json").find("not a progress file"), std::string::npos)
+      << transferLine(to / "bad2.json");
+  EXPECT_NEAR(storedCoins(to / "data" / "prefs.json"), 285, 1e-3);
+}
+
 }  // namespace program
 
 }  // namespace

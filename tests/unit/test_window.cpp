@@ -554,6 +554,19 @@ TEST_F(WindowInput, OnAPanelTheControllerMovesAPointerAndAClicks) {
   Frames();
 }
 
+TEST_F(WindowInput, AFileDroppedOntoTheWindowReachesTheGameOnce) {
+  std::vector<std::string> dropped;
+  Subscription<std::string> sub(Input::FileDropped(), [&](std::string p) { dropped.push_back(p); });
+  SDL_Event e{};
+  e.type = SDL_DROPFILE;
+  e.drop.file = SDL_strdup("/home/player/maplesweep-progress.json");  // the receiver frees it
+  SDL_PushEvent(&e);
+  Frames();
+  ASSERT_EQ(dropped.size(), 1u);
+  EXPECT_EQ(dropped[0], "/home/player/maplesweep-progress.json");
+  EXPECT_TRUE(events_.empty());
+}
+
 TEST_F(WindowInput, ClosingTheWindowAsksToQuitAndBackgroundIsRaised) {
   int background = 0;
   Subscription<> bg(Application::EnteringBackground(), [&] { ++background; });
