@@ -145,7 +145,8 @@ struct Game {
       Frame();
       if (world->SceneName() != "Main") continue;
       const OJson d = ms::app::MakeDump(*world);
-      if (d.contains("sectors") && !d["sectors"].empty() && d["leaves"].value("spawned", 0LL) > 0) {
+      // (A level swept clean and an empty bag come back as no leaves at all.)
+      if (d.contains("sectors") && !d["sectors"].empty()) {
         for (int k = 0; k < 75; ++k) Frame();
         return true;
       }
