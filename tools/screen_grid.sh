@@ -13,7 +13,8 @@ content="$src/content"
 fixtures="$src/tests/scenarios/fixtures"
 mkdir -p "$out/work"
 
-# name | fixture ("" for a new game) | script
+# name | fixture ("" for a new game, "-" a new game whose consent is not yet asked, "damaged" a
+# torn store with a good one before it) | script
 screens() {
   printf 'hud||wait 5\n'
   printf 'shop||wait 4\\nclick HUD/Tools/Rake\\nwait 0.5\n'
@@ -25,7 +26,7 @@ screens() {
   printf 'sector||wait 5\\ncall TestCompleteLevel\\nwait 0.6\n'
   printf 'complete||wait 5\\ncall TestCompleteLevel\\nwait 0.5\\nclick SectorComplete/Close\\nclick SectorComplete/Close\\nclick SectorComplete/Close\\nclick SectorComplete/Close\\nwait 2.5\n'
   printf 'lastlevel|flow_level3.json|wait 5\\ncall TestCompleteLevel\\nwait 0.5\\nclick SectorComplete/Close\\nclick SectorComplete/Close\\nclick SectorComplete/Close\\nclick SectorComplete/Close\\nclick SectorComplete/Close\\nclick SectorComplete/Close\\nclick SectorComplete/Close\\nwait 2.5\n'
-  printf 'notice|save_repairs_are_said.json|wait 4\n'
+  printf 'notice|damaged|wait 3\n'
   printf 'consent|-|wait 4\n'
 }
 languages=(English Español Deutsch Русский)
@@ -47,14 +48,21 @@ while IFS='|' read -r name fixture script; do
 import json, sys
 fixtures, fixture, lang, dest = sys.argv[1:]
 prefs = {"int": {}, "float": {}, "string": {}}
-if fixture not in ("", "-"):
+if fixture not in ("", "-", "damaged"):
     prefs = json.load(open(f"{fixtures}/{fixture}"))
     for k in ("int", "float", "string"):
         prefs.setdefault(k, {})
 if fixture != "-":
     prefs["int"]["AdsConsent"] = 1
 prefs["string"]["Language"] = lang
-json.dump(prefs, open(dest, "w"), ensure_ascii=False)
+if fixture == "damaged":
+    # A store torn in the middle of a write, and the good one before it: the game goes back to
+    # that one and says so on the HUD.
+    prefs["string"]["MyGameSaveData"] = '{"currentLevelIndex":1,"currentCoins":40}'
+    json.dump(prefs, open(dest + ".bak", "w"), ensure_ascii=False)
+    open(dest, "w").write('{"int":{},"string":{"MyGameSaveData":"{\\"currentLe')
+else:
+    json.dump(prefs, open(dest, "w"), ensure_ascii=False)
 PY
       echo "$dir ${shape#*:} $out/$tag.png" >> "$list"
     done

@@ -72,7 +72,9 @@ void HudNotice::Refresh() {
 
 HudNotice* HudNotice::Build(GameObject& hud) {
   using ui::Place;
-  GameObject* p = ui::MakePanel(hud.GetTransform(), "Notice", Place::At(Vec2(0.5f, 1), Vec2(0, -150), Vec2(1240, 76)),
+  // Below the top row (the coins and bag, the sector panel, the list and menu buttons) and above
+  // the hint in the middle, on every screen shape.
+  GameObject* p = ui::MakePanel(hud.GetTransform(), "Notice", Place::At(Vec2(0.5f, 1), Vec2(0, -350), Vec2(1240, 76)),
                                 Color{0.55f, 0.12f, 0.1f, 0.94f});
   p->GetComponent<Image>()->raycastTarget = false;  // never stands in front of a button
   Text* t = ui::MakeLabel(p->GetTransform(), "Text", Place::Fill(12), "", 32);

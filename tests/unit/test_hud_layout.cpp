@@ -1,12 +1,13 @@
 // The game scene's HUD at the screen shapes players have: 16:9, a phone at 19.5:9 and 4:3.
 // The blocks at the top and bottom of the screen (coins, bag, sector panel, list and menu
-// buttons, tool bar, hint) each stay on screen and none covers another.
+// buttons, tool bar, hint, notice) each stay on screen and none covers another.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "Scripts/UI/HudNotice.h"
 #include "app/game_entry.h"
 #include "engine/core/world.h"
 #include "flow_fixture.h"
@@ -51,7 +52,7 @@ struct Block {
 // The visible HUD blocks: the fixed ones and every sector panel shown.
 std::vector<Block> Blocks() {
   std::vector<Block> out;
-  for (const char* p : {"HUD/Coins", "HUD/Bag", "HUD/Sectors", "HUD/Menu", "HUD/Tools", "HUD/Hint"}) {
+  for (const char* p : {"HUD/Coins", "HUD/Bag", "HUD/Sectors", "HUD/Menu", "HUD/Tools", "HUD/Hint", "HUD/Notice"}) {
     ms::GameObject* o = ms::UI::Find(p);
     EXPECT_NE(o, nullptr) << p;
     if (o && o->ActiveInHierarchy()) out.push_back({p, Extent(*o)});
@@ -78,8 +79,10 @@ TEST(HudLayout, BlocksStayOnScreenAndApartAtEveryScreenShape) {
   RegisterGame();
   world.LoadSceneNow("Main");
   // The first yard is loaded and the player stands in its first sector: its panel shows, and
-  // so does the first hint.
+  // so does the first hint; and a notice is up (a save that failed).
   for (int i = 0; i < 150; ++i) world.RunFrame(1.f / 30.f);
+  ASSERT_NE(ms::HudNotice::Instance, nullptr);
+  ms::HudNotice::Instance->Post("layout", "NoticeSaveFailed", {{"VALUE", "the disk is full"}});
 
   struct Shape {
     const char* name;
@@ -93,16 +96,18 @@ TEST(HudLayout, BlocksStayOnScreenAndApartAtEveryScreenShape) {
     world.RunFrame(1.f / 30.f);
     const Rect screen = ms::UI::Find("HUD")->GetComponent<ms::Widget>()->CanvasRect();
     const std::vector<Block> blocks = Blocks();
-    bool sawPanel = false, sawHint = false;
+    bool sawPanel = false, sawHint = false, sawNotice = false;
     for (const Block& b : blocks) {
       sawPanel |= b.path.rfind("HUD/SectorPanels/", 0) == 0;
       sawHint |= b.path == "HUD/Hint";
+      sawNotice |= b.path == "HUD/Notice";
       EXPECT_TRUE(b.rect.min.x >= screen.min.x && b.rect.max.x <= screen.max.x && b.rect.min.y >= screen.min.y &&
                   b.rect.max.y <= screen.max.y)
           << b.path << " " << Describe(b.rect) << " leaves the screen " << Describe(screen);
     }
     EXPECT_TRUE(sawPanel) << "a sector panel is shown";
     EXPECT_TRUE(sawHint) << "the first hint is shown";
+    EXPECT_TRUE(sawNotice) << "the notice is shown";
     for (size_t i = 0; i < blocks.size(); ++i)
       for (size_t k = i + 1; k < blocks.size(); ++k)
         EXPECT_FALSE(Overlap(blocks[i].rect, blocks[k].rect))
