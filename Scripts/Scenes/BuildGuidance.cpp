@@ -188,7 +188,8 @@ SectorCompletePanel* BuildSectorCompletePanel(MainScene& s) {
 }
 
 void BuildMenu(MainScene& s) {
-  const Vec2 win(1560, 860);
+  // 1400 wide: inside a 4:3 screen (1440 reference units across) with a margin.
+  const Vec2 win(1400, 860);
   GameObject* root = MakeModal("Menu", 40, win, "Menu");
   Transform& rt = root->GetTransform();
   auto* menu = ManagerObject(s, "UIMenuPanel")->AddComponent<UIMenuPanel>();
@@ -198,11 +199,11 @@ void BuildMenu(MainScene& s) {
   // Two columns of labelled lines: the game's settings on the left, the player's on the right.
   // `column` is -1 or 1, `y` from the window's centre.
   auto label = [&](const char* name, const char* term, int column, float y) {
-    ui::MakeLocalizedLabel(rt, name, Place::At(Vec2(0.5f), Vec2(column * 390.f - 190, y), Vec2(340, 70)),
+    ui::MakeLocalizedLabel(rt, name, Place::At(Vec2(0.5f), Vec2(column * 340.f - (column < 0 ? 175 : 160), y), Vec2(310, 70)),
                            term, 38, ui::colors::kTextDark, TextAlign::Left);
   };
   auto control = [&](int column, float y, float height = 90) {
-    return Place::At(Vec2(0.5f), Vec2(column * 390.f + 180, y), Vec2(360, height));
+    return Place::At(Vec2(0.5f), Vec2(column * 340.f + 165, y), Vec2(330, height));
   };
   auto slider = [&](const char* name, int column, float y) {
     Slider* sl = ui::MakeSlider(rt, name, control(column, y, 40), 0, 1, ui::colors::kGreen, true);
@@ -230,7 +231,7 @@ void BuildMenu(MainScene& s) {
     audio->volumeSlider = effects;
   }
 
-  Button* privacy = ui::MakeButton(rt, "Privacy", Place::At(Vec2(0.5f), Vec2(-390, -150), Vec2(480, 96)), "",
+  Button* privacy = ui::MakeButton(rt, "Privacy", Place::At(Vec2(0.5f), Vec2(-340, -150), Vec2(480, 96)), "",
                                    ui::colors::kGreen, nullptr);
   ui::MakeLocalizedLabel(privacy->Object().GetTransform(), "Caption", Place::Fill(8), "Privacy", 38);
   // The consent controller binds the privacy button on its start.
@@ -239,17 +240,17 @@ void BuildMenu(MainScene& s) {
   // Moving progress: export to a file, import a dropped one (or the file in the data folder).
   auto* transfer = ManagerObject(s, "ProgressTransfer")->AddComponent<ProgressTransfer>();
   Ref<ProgressTransfer> transferRef(transfer);
-  Button* exportButton = ui::MakeButton(rt, "Export", Place::At(Vec2(0.5f), Vec2(-515, -270), Vec2(230, 96)), "",
+  Button* exportButton = ui::MakeButton(rt, "Export", Place::At(Vec2(0.5f), Vec2(-465, -270), Vec2(230, 96)), "",
                                         ui::colors::kGreen, [transferRef] {
                                           if (transferRef) transferRef->Export();
                                         });
   ui::MakeLocalizedLabel(exportButton->Object().GetTransform(), "Caption", Place::Fill(8), "ExportProgress", 30);
-  Button* importButton = ui::MakeButton(rt, "Import", Place::At(Vec2(0.5f), Vec2(-265, -270), Vec2(230, 96)), "",
+  Button* importButton = ui::MakeButton(rt, "Import", Place::At(Vec2(0.5f), Vec2(-215, -270), Vec2(230, 96)), "",
                                         ui::colors::kGreen, [transferRef] {
                                           if (transferRef) transferRef->Import();
                                         });
   ui::MakeLocalizedLabel(importButton->Object().GetTransform(), "Caption", Place::Fill(8), "ImportProgress", 30);
-  transfer->status = ui::MakeLabel(rt, "Transfer", Place::At(Vec2(0.5f), Vec2(-390, -360), Vec2(720, 60)), "", 24,
+  transfer->status = ui::MakeLabel(rt, "Transfer", Place::At(Vec2(0.5f), Vec2(-340, -360), Vec2(640, 60)), "", 24,
                                    ui::colors::kTextDark);
   {
     const Vec2 qwin(1100, 560);

@@ -115,6 +115,24 @@ TEST(HudLayout, BlocksStayOnScreenAndApartAtEveryScreenShape) {
             << Describe(blocks[k].rect);
   }
 
+  // Every window, opened at 4:3 (the narrowest shape), lies on the screen with all it shows.
+  ms::UI::SetScreenSize(1440, 1080);
+  world.RunFrame(1.f / 30.f);
+  const Rect narrow = ms::UI::Find("HUD")->GetComponent<ms::Widget>()->CanvasRect();
+  for (const char* window : {"Menu", "ToolShop", "HandUpgrades", "BagUpgrade", "CoinsPanel", "SectorList",
+                             "SectorComplete", "LevelComplete"}) {
+    SCOPED_TRACE(window);
+    ms::GameObject* o = ms::UI::Find(window);
+    ASSERT_NE(o, nullptr);
+    const bool was = o->ActiveSelf();
+    o->SetActive(true);
+    const Rect r = Extent(*o);
+    EXPECT_TRUE(r.min.x >= narrow.min.x && r.max.x <= narrow.max.x && r.min.y >= narrow.min.y &&
+                r.max.y <= narrow.max.y)
+        << Describe(r) << " leaves the screen " << Describe(narrow);
+    o->SetActive(was);
+  }
+
   // Within the sector panel at the narrowest of them, the name, bar, percentage and respawn
   // button keep apart.
   ms::UI::SetScreenSize(1024, 768);
