@@ -88,12 +88,21 @@ deps:
 # much faster than full debug info (full, lines or none; empty keeps the build's default).
 DEBUG_INFO ?= $(if $(filter true 1 yes,$(CI)),lines)
 
-configure:
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
-	  $(if $(DEBUG_INFO),-DMS_DEBUG_INFO=$(DEBUG_INFO))
+# CI builds once from scratch: batches of files (MS_UNITY) compile that about twice as quick.
+# A day-to-day build keeps file by file, where a change recompiles one file, not its batch.
+UNITY ?= $(if $(filter true 1 yes,$(CI)),ON,OFF)
+CONFIGURE = cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+  $(if $(DEBUG_INFO),-DMS_DEBUG_INFO=$(DEBUG_INFO))
 
+configure:
+	$(CONFIGURE) -DMS_UNITY=$(UNITY)
+
+# When a batch fails (two files in it with the same file-local name) it says so and builds
+# file by file.
 build: configure
-	cmake --build $(BUILD_DIR) -j$(JOBS)
+	@cmake --build $(BUILD_DIR) -j$(JOBS) || { [ "$(UNITY)" = ON ] && \
+	  echo "build: the batched build failed (two files with the same file-local name?); building file by file" && \
+	  $(CONFIGURE) -DMS_UNITY=OFF && cmake --build $(BUILD_DIR) -j$(JOBS); }
 
 run: deps
 	@$(MAKE) --no-print-directory build

@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kRays = 100000;
 
-struct Yard {
+struct RayYard {
   ms::engine::World world;
   std::vector<ms::Vec3> origins;
   std::vector<ms::Vec3> dirs;
@@ -30,7 +30,7 @@ struct Yard {
     return lo + (hi - lo) * static_cast<float>(seed >> 8) / 16777216.f;
   }
 
-  explicit Yard(bool meshGround) {
+  explicit RayYard(bool meshGround) {
     ms::GameObject* g = ms::CreateObject("Ground");
     if (meshGround) {
       auto* m = g->AddComponent<ms::MeshCollider>();
@@ -76,7 +76,7 @@ struct Yard {
   }
 };
 
-void Cast(benchmark::State& state, Yard& y, float length) {
+void Cast(benchmark::State& state, RayYard& y, float length) {
   std::int64_t hits = 0;
   for (auto _ : state) {
     for (int i = 0; i < kRays; ++i) {
@@ -91,14 +91,14 @@ void Cast(benchmark::State& state, Yard& y, float length) {
 }
 
 void BM_RaycastDown(benchmark::State& state) {
-  Yard y(state.range(0) != 0);
+  RayYard y(state.range(0) != 0);
   y.Downward();
   Cast(state, y, 1.f);
 }
 BENCHMARK(BM_RaycastDown)->ArgName("meshGround")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_RaycastHorizontal(benchmark::State& state) {
-  Yard y(state.range(0) != 0);
+  RayYard y(state.range(0) != 0);
   y.Horizontal();
   Cast(state, y, 0.5f);
 }
@@ -106,7 +106,7 @@ BENCHMARK(BM_RaycastHorizontal)->ArgName("meshGround")->Arg(0)->Arg(1)->Unit(ben
 
 // One object moved, then one ray: the ray pays the walk over the yard's colliders.
 void BM_RaycastAfterMove(benchmark::State& state) {
-  Yard y(false);
+  RayYard y(false);
   y.Downward();
   int i = 0;
   std::int64_t hits = 0;
@@ -122,7 +122,7 @@ void BM_RaycastAfterMove(benchmark::State& state) {
 BENCHMARK(BM_RaycastAfterMove);
 
 void BM_PhysicsFrame(benchmark::State& state) {
-  Yard y(false);
+  RayYard y(false);
   for (int i = 0; i < 8; ++i) {
     ms::GameObject* z = ms::CreateObject("Sector");
     z->GetTransform().SetPosition({-15.f + 10.f * static_cast<float>(i % 4), 1, i < 4 ? -10.f : 10.f});

@@ -12,10 +12,10 @@
 #include "Scripts/Sectors/Sectors/SectorData.h"
 #include "platform/particles.h"
 #include "platform/scene.h"
+#include "frame_step.h"
 
 namespace ms::testing_sectors {
 
-inline constexpr float kStep = 1.f / 30.f;
 
 inline SectorReward Reward(float threshold, RewardType type, float value, const std::string& term,
                            Color color = {1, 0.5f, 0, 1}) {

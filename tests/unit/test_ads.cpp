@@ -26,13 +26,13 @@
 #include "platform/analytics.h"
 #include "platform/review.h"
 #include "platform/ui.h"
+#include "frame_step.h"
 
 using namespace ms;
 using engine::AdsService;
 
 namespace {
 
-constexpr float kStep = 1.f / 30.f;
 
 int Count(const std::vector<std::string>& v, const std::string& s) {
   return static_cast<int>(std::count(v.begin(), v.end(), s));

@@ -19,6 +19,7 @@
 #include "platform/input.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
+#include "frame_step.h"
 
 using namespace ms;
 namespace au = ms::engine::audio;
@@ -26,7 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr float kStep = 1.f / 30.f;
 
 // A WAV image written byte by byte, so a fault in the reader cannot hide behind a writer that
 // shares it.
@@ -98,13 +98,13 @@ std::vector<std::int16_t> Tone(double seconds, int rate, int channels, double hz
 }
 
 // A fresh folder under the system's temporary folder, removed afterwards.
-struct TempDir {
+struct WavDir {
   fs::path path;
-  TempDir() {
+  WavDir() {
     std::string tmpl = (fs::temp_directory_path() / "ms_audio_XXXXXX").string();
     path = ::mkdtemp(tmpl.data());
   }
-  ~TempDir() {
+  ~WavDir() {
     std::error_code ec;
     fs::remove_all(path, ec);
   }
@@ -179,7 +179,8 @@ TEST(WavReading, TakesTheSamplesThereWhenTheDataSizeOverstates) {
   Wav wav;
   wav.samples = Tone(0.1, 44100, 1);
   std::vector<std::uint8_t> b = wav.Bytes();
-  b.resize(b.size() - 200);  // cut 100 samples off the end; the header still claims them
+  ASSERT_GT(b.size(), 200u);
+  b.erase(b.end() - 200, b.end());  // cut 100 samples off the end; the header still claims them
   std::string error;
   auto clip = au::ParseWav(b, "cut", error);
   ASSERT_NE(clip, nullptr) << error;
@@ -221,7 +222,7 @@ TEST(WavReading, RejectsWhatIsNotSixteenBitMonoOrStereoPcm) {
 }
 
 TEST(WavReading, MissingOrBrokenFileGivesSilentClipAndOneWarningNamingIt) {
-  TempDir dir;
+  WavDir dir;
   const std::string broken = dir.Write("broken.wav", {'R', 'I', 'F', 'F', 'n', 'o', 'p', 'e'});
   const std::string missing = (dir.path / "missing.wav").string();
   for (const std::string& file : {missing, broken}) {
@@ -238,7 +239,7 @@ TEST(WavReading, MissingOrBrokenFileGivesSilentClipAndOneWarningNamingIt) {
 }
 
 TEST(LoadClip, ResolvesUnderTheContentRootAndCachesPerWorld) {
-  TempDir dir;
+  WavDir dir;
   Wav wav;
   wav.samples = Tone(0.5, 44100, 1);
   dir.Write("Sounds/Blip.wav", wav.Bytes());
@@ -447,7 +448,7 @@ class Loopback : public testing::Test {
 }  // namespace
 
 TEST_F(Loopback, SynthesizedClipFromAWavFileSounds) {
-  TempDir dir;
+  WavDir dir;
   Wav wav;
   wav.rate = 22050;  // the device resamples
   wav.samples = Tone(0.3, 22050, 1);

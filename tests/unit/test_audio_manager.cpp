@@ -14,7 +14,7 @@
 #include "unit/tools_fixture.h"
 
 using namespace ms;
-using namespace ms::testing;
+using namespace ms::testyard;
 
 namespace {
 
@@ -268,7 +268,9 @@ TEST(AudioContent, TheGamesTableHasOneEntryPerTypeWithOnlyBlowLooping) {
     EXPECT_EQ(d.needLoop, d.soundType == SoundType::Blow) << SoundTypeName(d.soundType);
     ASSERT_FALSE(d.clips.empty());
     EXPECT_GT(d.clips[0]->Length(), 0.f) << SoundTypeName(d.soundType);
-    if (d.soundType == SoundType::Blow) EXPECT_EQ(d.clips.size(), 1u);
+    if (d.soundType == SoundType::Blow) {
+      EXPECT_EQ(d.clips.size(), 1u);
+    }
   }
   for (int i = 0; i < kSoundTypeCount; ++i) EXPECT_TRUE(seen[i]) << SoundTypeName(static_cast<SoundType>(i));
 }

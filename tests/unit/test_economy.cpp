@@ -13,12 +13,12 @@
 #include "engine/core/world.h"
 #include "platform/localization.h"
 #include "platform/physics.h"
+#include "frame_step.h"
 
 using namespace ms;
 
 namespace {
 
-constexpr float kStep = 1.f / 30.f;
 
 std::shared_ptr<BagUpgrades> Tiers(std::initializer_list<BagUpgrades::UpgradeTier> t) {
   auto b = std::make_shared<BagUpgrades>();

@@ -10,6 +10,7 @@
 #include "engine/core/world.h"
 #include "platform/input.h"
 #include "platform/ui.h"
+#include "frame_step.h"
 
 using namespace ms;
 using engine::InputEvent;
@@ -18,7 +19,6 @@ using engine::InputService;
 
 namespace {
 
-constexpr float kStep = 1.f / 30.f;
 
 // Logs what it saw of the action button during its update, next to the events.
 struct ActionWatcher : Component {

@@ -8,6 +8,7 @@
 
 #include "Scripts/LeafPhysics/LeafPlacement.h"
 #include "flow_fixture.h"
+#include "frame_step.h"
 
 namespace {
 
@@ -212,8 +213,7 @@ struct PhysicsCase {
   }
 };
 
-constexpr float kDt = 1.f / 30.f;
-constexpr float kKeep = 1.f - 4.f * kDt;  // the horizontal share kept by the drag of 4
+constexpr float kKeep = 1.f - 4.f * kStep;  // the horizontal share kept by the drag of 4
 
 TEST(LeafPhysics, LeavesAtRestAndTakenLeavesAreNeverChanged) {
   PhysicsCase c;
@@ -221,7 +221,7 @@ TEST(LeafPhysics, LeavesAtRestAndTakenLeavesAreNeverChanged) {
   Particle taken = Leaf(Vec3(1, 3, 0), Vec3(2, 1, 0));
   taken.startColor.a = 254;
   c.field.Put({rest, taken});
-  c.physics->Step(kDt);
+  c.physics->Step(kStep);
   const auto got = c.field.Get();
   EXPECT_EQ(std::memcmp(&got[0], &rest, sizeof(Particle)), 0);
   EXPECT_EQ(std::memcmp(&got[1], &taken, sizeof(Particle)), 0);
@@ -261,8 +261,8 @@ TEST(LeafPhysics, AWallMirrorsTheLeafKeepingFortyPercentAndThirtyPercentOfARise)
     float vy;
     float expectVy;
   };
-  const float afterGravityUp = 3.f - 15.f * kDt;
-  const float afterGravityDown = -2.f - 15.f * kDt;
+  const float afterGravityUp = 3.f - 15.f * kStep;
+  const float afterGravityDown = -2.f - 15.f * kStep;
   for (const Case& k : {Case{3.f, afterGravityUp * 0.3f}, Case{-2.f, afterGravityDown}}) {
     SCOPED_TRACE(k.vy);
     PhysicsCase c;
@@ -306,7 +306,7 @@ TEST(LeafPhysics, ALeafBlownOffTheLevelIsPutBackOnTheGroundOfItsArea) {
 TEST(LeafPhysics, AMovingLeafOverNoGroundKeepsFalling) {
   PhysicsCase c;
   Particle p = c.StepOne(Leaf(Vec3(100, 0.5f, 0), Vec3(0, -1, 0)));  // beyond the ground's edge
-  EXPECT_NEAR(p.velocity.y, -1.f - 15.f * kDt, 1e-5f);
+  EXPECT_NEAR(p.velocity.y, -1.f - 15.f * kStep, 1e-5f);
 }
 
 }  // namespace

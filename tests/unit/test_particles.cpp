@@ -10,11 +10,11 @@
 #include "engine/core/world.h"
 #include "platform/particles.h"
 #include "platform/particle_scan.h"
+#include "frame_step.h"
 
 namespace ms {
 namespace {
 
-constexpr float kDt = 1 / 30.f;
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 Particle Leaf(float x, float life = kInf, Vec3 vel = Vec3(0)) {
@@ -99,7 +99,7 @@ TEST_F(ParticlesTest, StepRemovesExpiredKeepingOrderAndMovesTheRest) {
   };
   const Case cases[] = {
       {kInf, true},       {-1.f, false},       // the game's "remove now"
-      {kDt * 0.5f, false}, {kDt * 2.f, true},
+      {kStep * 0.5f, false}, {kStep * 2.f, true},
       {0.f, false},       {kInf, true},
       {std::nanf(""), false}, {1.f, true},
   };
@@ -108,35 +108,35 @@ TEST_F(ParticlesTest, StepRemovesExpiredKeepingOrderAndMovesTheRest) {
     in.push_back(Leaf(float(i), cases[i].life, Vec3(0, 0, 3)));
   ps->SetParticles(in, static_cast<int>(in.size()));
 
-  ps->Step(kDt);
+  ps->Step(kStep);
 
   std::vector<float> expect;
   for (size_t i = 0; i < std::size(cases); ++i)
     if (cases[i].survives) expect.push_back(float(i));
   ASSERT_EQ(Xs(*ps), expect);
   for (const Particle& p : ps->Live()) {
-    EXPECT_FLOAT_EQ(p.position.z, 3 * kDt);
+    EXPECT_FLOAT_EQ(p.position.z, 3 * kStep);
     const float before = cases[static_cast<size_t>(p.position.x)].life;
     if (std::isinf(before)) EXPECT_TRUE(std::isinf(p.remainingLifetime));
-    else EXPECT_FLOAT_EQ(p.remainingLifetime, before - kDt);
+    else EXPECT_FLOAT_EQ(p.remainingLifetime, before - kStep);
   }
 }
 
 TEST_F(ParticlesTest, FrameStepRemovesThenIntegrates) {
   ParticleSystem* ps = MakeSystem();
   std::vector<Particle> in{Leaf(0, kInf, Vec3(3, 0, 0)), Leaf(10, -1, Vec3(1, 0, 0)),
-                           Leaf(20, kDt * 1.5f, Vec3(0, -6, 0))};
+                           Leaf(20, kStep * 1.5f, Vec3(0, -6, 0))};
   ps->SetParticles(in, 3);
 
-  world.RunFrame(kDt);
+  world.RunFrame(kStep);
   ASSERT_EQ(ps->ParticleCount(), 2);
-  EXPECT_FLOAT_EQ(ps->Live()[0].position.x, 3 * kDt);
+  EXPECT_FLOAT_EQ(ps->Live()[0].position.x, 3 * kStep);
   EXPECT_FLOAT_EQ(ps->Live()[1].position.x, 20);
-  EXPECT_FLOAT_EQ(ps->Live()[1].position.y, -6 * kDt);
+  EXPECT_FLOAT_EQ(ps->Live()[1].position.y, -6 * kStep);
 
-  world.RunFrame(kDt);  // the third leaf's lifetime runs out before it would move again
+  world.RunFrame(kStep);  // the third leaf's lifetime runs out before it would move again
   ASSERT_EQ(ps->ParticleCount(), 1);
-  EXPECT_FLOAT_EQ(ps->Live()[0].position.x, 6 * kDt);
+  EXPECT_FLOAT_EQ(ps->Live()[0].position.x, 6 * kStep);
 }
 
 TEST_F(ParticlesTest, OnlyActiveEnabledSystemsStep) {
@@ -152,17 +152,17 @@ TEST_F(ParticlesTest, OnlyActiveEnabledSystemsStep) {
   hidden->Object().SetActive(false);
   Destroy(&gone->Object());
 
-  world.RunFrame(kDt);
-  world.RunFrame(kDt);  // the destroyed system is freed after the first frame
-  EXPECT_FLOAT_EQ(on->Live()[0].position.x, 2 * kDt);
+  world.RunFrame(kStep);
+  world.RunFrame(kStep);  // the destroyed system is freed after the first frame
+  EXPECT_FLOAT_EQ(on->Live()[0].position.x, 2 * kStep);
   EXPECT_EQ(disabled->Live()[0].position.x, 0.f);
   EXPECT_EQ(hidden->Live()[0].position.x, 0.f);
 
   disabled->SetEnabled(true);
   hidden->Object().SetActive(true);
-  world.RunFrame(kDt);
-  EXPECT_FLOAT_EQ(disabled->Live()[0].position.x, kDt);
-  EXPECT_FLOAT_EQ(hidden->Live()[0].position.x, kDt);
+  world.RunFrame(kStep);
+  EXPECT_FLOAT_EQ(disabled->Live()[0].position.x, kStep);
+  EXPECT_FLOAT_EQ(hidden->Live()[0].position.x, kStep);
 }
 
 TEST_F(ParticlesTest, EmitPlacesLeavesInTheBoxInWorldSpace) {
@@ -232,7 +232,7 @@ TEST_F(ParticlesTest, PlayEmitsOnlyWithEmissionOn) {
     ps->emitOnPlay = 30;
     ps->SetEmissionEnabled(c.emission);
     EXPECT_FALSE(ps->IsPlaying());
-    world.RunFrame(kDt);  // start phase plays it
+    world.RunFrame(kStep);  // start phase plays it
     EXPECT_TRUE(ps->IsPlaying());
     EXPECT_EQ(ps->ParticleCount(), c.expectAfterStart);
 
@@ -253,7 +253,7 @@ TEST_F(ParticlesTest, StoppedSystemKeepsStepping) {
   ps->Stop();
   EXPECT_FALSE(ps->IsPlaying());
   const float z0 = ps->Live()[0].position.z;
-  world.RunFrame(kDt);
+  world.RunFrame(kStep);
   ASSERT_EQ(ps->ParticleCount(), 1);
   EXPECT_FLOAT_EQ(ps->Live()[0].position.z, z0 + 1.f);
 }

@@ -14,6 +14,7 @@
 #include "platform/json.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
+#include "frame_step.h"
 
 using namespace ms;
 using ::testing::ElementsAre;
@@ -21,7 +22,6 @@ using ::testing::IsEmpty;
 
 namespace {
 
-constexpr float kStep = 1.f / 30.f;
 constexpr int kGround = 8;
 constexpr int kBag = 9;
 
@@ -267,7 +267,9 @@ TEST_F(PhysicsTest, RaycastFollowsMovesOfParentsAndReparenting) {
     c.change(root, mid, spare);
     const bool hitNow = Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100);
     ASSERT_EQ(hitNow, c.distance >= 0);
-    if (hitNow) EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+    if (hitNow) {
+      EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+    }
     // The physics step agrees with the ray.
     w.RunFrame(kStep);
     EXPECT_EQ(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100), c.distance >= 0);

@@ -20,7 +20,7 @@
 #include "unit/tools_fixture.h"
 
 using namespace ms;
-using namespace ms::testing;
+using namespace ms::testyard;
 
 namespace {
 

@@ -26,6 +26,7 @@
 #include "platform/analytics.h"
 #include "platform/localization.h"
 #include "platform/resources.h"
+#include "frame_step.h"
 
 using namespace ms;
 using HandType = HandUpgradeManager::HandUpgradeType;
@@ -34,7 +35,6 @@ using BlowerType = BlowerUpgradeManager::BlowerUpgradeType;
 
 namespace {
 
-constexpr float kStep = 1.f / 30.f;
 
 UpgradePath Path(std::vector<UpgradeTier> tiers, const std::string& term = "T") {
   UpgradePath p;

@@ -553,7 +553,7 @@ TEST_P(OffscreenRenderContexts, WithoutInstancingTheFrameIsTheSame) {
 }
 
 TEST_F(OffscreenRender, LeavesThatCannotShowAreLeftOutAndNoPixelChanges) {
-  testscene::Yard yard = testscene::BuildYard();  // 2000 leaves ahead, some beyond the sides
+  testscene::BuildYard();  // 2000 leaves ahead, some beyond the sides
   // Systems behind the camera, far off the left side, far down the view with leaves of 5 cm
   // (under a pixel at 200 m), and leaves lying flat 60 m ahead: 5 pixels wide there, but seen
   // so nearly edge-on that they are well under a pixel thin.

@@ -7,12 +7,12 @@
 
 #include "engine/core/world.h"
 #include "platform/scene.h"
+#include "frame_step.h"
 
 using namespace ms;
 
 namespace {
 
-constexpr float kStep = 1.f / 30.f;
 
 // Records every handler call as "<name>.<handler>".
 struct Log {
@@ -233,8 +233,9 @@ TEST(Lifecycle, ActiveInHierarchyFollowsEveryParent) {
     c.change(root, mid, leaf, other);
     EXPECT_EQ(leaf->ActiveInHierarchy(), c.active);
     EXPECT_EQ(p->ActiveAndEnabled(), c.active);
-    if (leaf->GetTransform().ChildCount() > 0)
+    if (leaf->GetTransform().ChildCount() > 0) {
       EXPECT_EQ(leaf->GetTransform().Child(0)->Object().ActiveInHierarchy(), c.active);
+    }
     log.lines.clear();
     w.RunFrame(kStep);
     EXPECT_EQ(log.Count("p.update"), c.active ? 1 : 0);

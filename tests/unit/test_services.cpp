@@ -25,6 +25,7 @@
 #include "platform/prefs.h"
 #include "platform/review.h"
 #include "platform/scene.h"
+#include "frame_step.h"
 
 using namespace ms;
 namespace fs = std::filesystem;
@@ -32,15 +33,14 @@ using engine::AdsService;
 
 namespace {
 
-constexpr float kStep = 1.f / 30.f;
 
-struct TempDir {
+struct ScratchDir {
   fs::path path;
-  TempDir() {
+  ScratchDir() {
     std::string tmpl = (fs::temp_directory_path() / "ms_services_XXXXXX").string();
     path = ::mkdtemp(tmpl.data());
   }
-  ~TempDir() {
+  ~ScratchDir() {
     std::error_code ec;
     fs::remove_all(path, ec);
   }
@@ -252,7 +252,7 @@ TEST(AdStartUp, ConsentFormAsksAgainDespiteAStoredAnswer) {
 // Analytics.
 
 TEST(Analytics, EventsGoToMemoryAndOneJsonLineEachInTheDataFolder) {
-  TempDir dir;
+  ScratchDir dir;
   engine::WorldOptions opts;
   opts.dataDir = (dir.path / "data").string();  // made on first use
   {
@@ -279,7 +279,7 @@ TEST(Analytics, EventsGoToMemoryAndOneJsonLineEachInTheDataFolder) {
 }
 
 TEST(Analytics, WithoutADataFolderNothingIsWritten) {
-  TempDir dir;
+  ScratchDir dir;
   const fs::path cwd = fs::current_path();
   fs::current_path(dir.path);
   {
@@ -292,7 +292,7 @@ TEST(Analytics, WithoutADataFolderNothingIsWritten) {
 }
 
 TEST(Analytics, DependencyCheckEndsOnAWorkerThread) {
-  TempDir dir;
+  ScratchDir dir;
   engine::WorldOptions opts;
   opts.dataDir = dir.path.string();
   engine::World w(opts);
@@ -309,7 +309,7 @@ TEST(Analytics, DependencyCheckEndsOnAWorkerThread) {
 }
 
 TEST(Analytics, UnusableDataFolderFailsTheCheckButEventsStayInMemory) {
-  TempDir dir;
+  ScratchDir dir;
   std::ofstream(dir.path / "file") << "x";
   engine::WorldOptions opts;
   opts.dataDir = (dir.path / "file").string();  // a file where the folder should be

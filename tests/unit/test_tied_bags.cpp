@@ -20,7 +20,7 @@ using namespace ms;
 
 namespace {
 
-constexpr float kStep = 1.f / 40.f;  // 0.75 s is exactly 30 frames
+constexpr float kTyingStep = 1.f / 40.f;  // 0.75 s is exactly 30 frames
 
 // A player's view at (0, 1.5, 0) looking along +z, a bag lying 2 m ahead in reach, and a trash
 // zone 10 m ahead. No gravity on the bag, so velocities show the throw alone.
@@ -77,7 +77,7 @@ struct BagScene {
     return b;
   }
   void Frames(int n) {
-    for (int i = 0; i < n; ++i) world.RunFrame(kStep);
+    for (int i = 0; i < n; ++i) world.RunFrame(kTyingStep);
   }
   void Press() { tools->OnActionPress(); }
   void Release() { tools->OnActionRelease(); }

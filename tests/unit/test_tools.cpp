@@ -22,7 +22,7 @@
 #include "unit/tools_fixture.h"
 
 using namespace ms;
-using namespace ms::testing;
+using namespace ms::testyard;
 
 namespace {
 

@@ -19,13 +19,13 @@
 #include "platform/physics.h"
 #include "platform/ui.h"
 #include "unit/tools_fixture.h"
+#include "frame_step.h"
 
 namespace ms {
 namespace {
 
-using ms::testing::Frames;
+using ms::testyard::Frames;
 
-constexpr float kStep = 1.f / 30.f;
 
 // A level like the first one: a wall (authored hidden), a counter sign in the world reading
 // as authored, and a trash can 10 units to the player's right.
@@ -62,7 +62,7 @@ struct TutorialWorld {
 
   // coins / leaves: what the player starts with.
   explicit TutorialWorld(float coins = 0, int leaves = 0, bool withLevel = true) {
-    ms::testing::MakeGround();
+    ms::testyard::MakeGround();
     GameObject* managers = CreateObject("Managers");
     money = CreateObject("MoneyManager", &managers->GetTransform())->AddComponent<MoneyManager>();
     money->currentCoins = coins;

@@ -8,15 +8,15 @@
 #include "platform/event.h"
 #include "engine/core/world.h"
 #include "platform/tween.h"
+#include "frame_step.h"
 
 namespace ms {
 namespace {
 
-constexpr float kDt = 1 / 30.f;
 
 class TweenTest : public ::testing::Test {
  protected:
-  void Frames(int n, float dt = kDt) {
+  void Frames(int n, float dt = kStep) {
     for (int i = 0; i < n; ++i) world.RunFrame(dt);
   }
   // A float property with a getter that counts its reads.
@@ -37,7 +37,7 @@ TEST_F(TweenTest, LinearSecondAtThirtyFpsEndsExactlyOnFrameThirty) {
   EXPECT_EQ(reads, 0);  // the start value is read on the first step
   Frames(1);
   EXPECT_EQ(reads, 1);
-  EXPECT_NEAR(value, 2 + 10 * kDt, 1e-5);
+  EXPECT_NEAR(value, 2 + 10 * kStep, 1e-5);
   Frames(14);
   EXPECT_NEAR(value, 7, 1e-4);
   Frames(14);  // frame 29
@@ -90,7 +90,7 @@ TEST(EaseTest, Curves) {
 TEST_F(TweenTest, InOutSineTweenIsHalfwayAtHalfTime) {
   ValueTween(8, 1).SetEase(Ease::InOutSine);
   Frames(5);
-  EXPECT_LT(value, 8 * 5 * kDt);  // slow start
+  EXPECT_LT(value, 8 * 5 * kStep);  // slow start
   Frames(10);
   EXPECT_NEAR(value, 4, 1e-4);
   Frames(15);
@@ -198,7 +198,7 @@ TEST_F(TweenTest, SequenceJoinRunsTogetherAppendRunsAfter) {
   EXPECT_LT(value, 0.01f);  // the appended tween begins here
   Frames(1);
   EXPECT_EQ(reads, 1);
-  EXPECT_NEAR(value, 2 * kDt, 1e-4);
+  EXPECT_NEAR(value, 2 * kStep, 1e-4);
   Frames(13);
   EXPECT_EQ(seqDone, 0);
   EXPECT_EQ(completions, 0);
@@ -301,7 +301,7 @@ TEST_F(TweenTest, DelayedCallOnGameOrRealTime) {
     int calls = 0;
     Tween t = Tweens::DelayedCall(1.f, [&] { ++calls; }, c.realTime);
     for (int f = 1; f <= 40; ++f) {
-      world.RunFrame(kDt, 0.1f);
+      world.RunFrame(kStep, 0.1f);
       EXPECT_EQ(calls, f >= c.firesOnFrame ? 1 : 0) << "frame " << f;
     }
     EXPECT_FALSE(t.IsActive());
@@ -325,7 +325,7 @@ TEST_F(TweenTest, TweensMadeDuringAStepStartNextFrame) {
   EXPECT_EQ(second, 0.f);
   Frames(1);
   EXPECT_EQ(secondReads, 1);
-  EXPECT_NEAR(second, kDt, 1e-6);
+  EXPECT_NEAR(second, kStep, 1e-6);
 }
 
 TEST_F(TweenTest, PauseHoldsAndPlayResumes) {

@@ -22,13 +22,13 @@
 #include "platform/particles.h"
 #include "platform/physics.h"
 #include "platform/ui.h"
+#include "frame_step.h"
 
 using namespace ms;
 using engine::AdsService;
 
 namespace {
 
-constexpr float kStep = 1.f / 30.f;
 
 // The player at the origin looking along +z at a vacuum 3 m ahead; the purchase panel; ads.
 struct VacuumScene {

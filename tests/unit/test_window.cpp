@@ -36,7 +36,6 @@ using namespace ms;
 
 namespace {
 
-constexpr float kStep = 1.f / 30.f;
 
 GameObject* Canvas(const std::string& name, int order = 0) {
   GameObject* o = CreateObject(name);
@@ -657,6 +656,7 @@ TEST_F(AdPanels, TheFirstStartAsksForConsentOnceAndTheAnswerIsKept) {
 // The program with a window.
 
 #include "app/app.h"
+#include "frame_step.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include "platform/particles.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
+#include "frame_step.h"
 
-namespace ms::testing {
+namespace ms::testyard {
 
-constexpr float kStep = 1.f / 30.f;
 
 // A static box collider given by its world centre and full size.
 inline GameObject* MakeBox(const char* name, Vec3 center, Vec3 size, Quat rot = math::Identity()) {
@@ -69,4 +69,4 @@ inline void Release(engine::World& w) {
   w.Get<engine::InputService>().Queue({engine::InputEventKind::ActionUp});
 }
 
-}  // namespace ms::testing
+}  // namespace ms::testyard
