@@ -162,9 +162,12 @@ web-deps:
 web: web-deps
 	@set -e; export NODE_PATH="$(WEB_NODE_PATH)"; \
 	JOBS=$(JOBS) bash web/build-deps.sh $(WEB_DEPS); \
-	emcmake cmake -S web -B $(WEB_DIR)/game -G Ninja -DCMAKE_BUILD_TYPE=Release -DMS_WEB_OPT=$(WEB_OPT) \
-	  -DMS_WEB_DEPS=$(abspath $(WEB_DEPS))/prefix -DMS_WEB_SITE=$(abspath $(WEB_DIR))/site >/dev/null; \
-	cmake --build $(WEB_DIR)/game -j$(JOBS); \
+	configure() { emcmake cmake -S web -B $(WEB_DIR)/game -G Ninja -DCMAKE_BUILD_TYPE=Release -DMS_WEB_OPT=$(WEB_OPT) \
+	  -DMS_WEB_DEPS=$(abspath $(WEB_DEPS))/prefix -DMS_WEB_SITE=$(abspath $(WEB_DIR))/site -DMS_UNITY=$$1 >/dev/null; }; \
+	configure $(UNITY); \
+	cmake --build $(WEB_DIR)/game -j$(JOBS) || { [ "$(UNITY)" = ON ] && \
+	  echo "web: the batched build failed (two files with the same file-local name?); building file by file" && \
+	  configure OFF && cmake --build $(WEB_DIR)/game -j$(JOBS); }; \
 	echo "web: site in $(WEB_DIR)/site ($$(du -sh $(WEB_DIR)/site | cut -f1))"
 
 web-run: web

@@ -31,6 +31,7 @@
 #include "platform/prefs.h"
 #include "platform/json.h"
 #include "platform/ui.h"
+#include "frame_step.h"
 
 using namespace ms;
 
@@ -656,7 +657,6 @@ TEST_F(AdPanels, TheFirstStartAsksForConsentOnceAndTheAnswerIsKept) {
 // The program with a window.
 
 #include "app/app.h"
-#include "frame_step.h"
 
 namespace {
 
