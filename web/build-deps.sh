@@ -41,15 +41,18 @@ apt_opts=(-q -o "Dir::Etc::SourceList=$apt_dir/sources.sources" -o Dir::Etc::Sou
 [ "$(id -u)" = 0 ] && apt_opts+=(-o APT::Sandbox::User=root)
 apt-get "${apt_opts[@]}" update >/dev/null
 ( cd "$out/src" && rm -rf libsdl2-* bullet-* && apt-get "${apt_opts[@]}" source libsdl2 bullet >/dev/null )
-sdl_src=$(ls -d "$out"/src/libsdl2-*/ | head -1)
-bullet_src=$(ls -d "$out"/src/bullet-*/ | head -1)
+# (No `cmd | head -1` here: under pipefail, a command that is still writing when head has
+# read its line dies of SIGPIPE and fails the whole pipeline, now and then.)
+sdl_dirs=("$out"/src/libsdl2-*/) bullet_dirs=("$out"/src/bullet-*/)
+sdl_src=${sdl_dirs[0]} bullet_src=${bullet_dirs[0]}
 
 # --- SDL2 ----------------------------------------------------------------------------------
 # SDL's configure checks take minutes under emcc; for the versions they were recorded with,
 # their results are handed in (web/sdl2-emscripten-checks.cmake), else SDL checks itself.
 preset=()
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-if emcc --version 2>/dev/null | head -1 | grep -q ' 3\.1\.6 ' && [[ $sdl_src == */libsdl2-2.26.5* ]]; then
+emcc_version=$(emcc --version 2>/dev/null) || true
+if [[ ${emcc_version%%$'\n'*} == *' 3.1.6 '* && $sdl_src == */libsdl2-2.26.5* ]]; then
   preset=(-C "$here/sdl2-emscripten-checks.cmake")
 fi
 emcmake cmake "${preset[@]}" -S "$sdl_src" -B "$out/build-sdl2" -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -69,7 +72,7 @@ emcmake cmake -S "$bullet_src" -B "$out/build-bullet" -G Ninja -DCMAKE_BUILD_TYP
 cmake --build "$out/build-bullet" -j"$jobs" --target BulletDynamics BulletCollision LinearMath >/dev/null
 mkdir -p "$prefix/lib" "$prefix/include/bullet"
 for lib in BulletDynamics BulletCollision LinearMath; do
-  cp "$(find "$out/build-bullet/src" -name "lib$lib.a" | head -1)" "$prefix/lib/"
+  cp "$(find "$out/build-bullet/src" -name "lib$lib.a" -print -quit)" "$prefix/lib/"
 done
 ( cd "$bullet_src/src" && find . -name '*.h' -exec cp --parents {} "$prefix/include/bullet/" \; )
 
