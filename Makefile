@@ -59,7 +59,7 @@ WEB_PACKAGES := emscripten chromium dpkg-dev xz-utils cmake ninja-build \
 # Debian's emcc runs its JS optimizer with node, which must find Debian's acorn module.
 WEB_NODE_PATH = $(shell dpkg -L node-acorn 2>/dev/null | sed -n 's|/acorn/package.json$$||p' | head -1)
 
-.PHONY: help deps build configure run test test-deps test-unit test-sanitize bench balance clean web web-deps web-run test-web bench-web crash-test fuzz fuzz-build soak
+.PHONY: help deps build configure run test test-deps test-unit test-sanitize bench balance clean web web-deps web-run test-web bench-web crash-test fuzz fuzz-build test-fuzz soak
 
 help:
 	@sed -n '3,14p' $(firstword $(MAKEFILE_LIST)) | sed 's/^# \{0,1\}//'
@@ -233,6 +233,11 @@ fuzz-build:
 	  -DCMAKE_C_COMPILER=$(FUZZ_CC) -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) \
 	  $(if $(shell command -v ccache),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache) >/dev/null
 	cmake --build $(FUZZ_DIR) -j$(JOBS)
+
+# The same as a stage of its own, with its "time:" line (not part of make test: the shared clang
+# build alone takes about half an hour on 2 cores).
+test-fuzz:
+	@$(call stage,fuzz,$(MAKE) --no-print-directory fuzz)
 
 fuzz: fuzz-build
 	@set -o pipefail; mkdir -p $(FUZZ_DIR)/logs; \
