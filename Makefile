@@ -150,7 +150,9 @@ test-sanitize:
 	  { echo "asan: the batched build failed (two files with the same file-local name?); building file by file"; \
 	    $(ASAN_CONFIGURE) -DMS_UNITY=OFF && cmake --build $(ASAN_DIR) -j$(JOBS); }; })
 	@echo "sanitizers: ASAN_OPTIONS=$$ASAN_OPTIONS UBSAN_OPTIONS=$$UBSAN_OPTIONS"
-	@$(call stage,asan-ctest,$(call suite,$(ASAN_DIR)))
+	@# llvmpipe's worker threads, torn down as a GL test exits, crash the leak checker's
+	@# stop-the-world when many GL tests run at once: the sanitizer suite renders on one thread.
+	@export LP_NUM_THREADS=0; $(call stage,asan-ctest,$(call suite,$(ASAN_DIR)))
 
 bench: deps
 	@$(MAKE) --no-print-directory build

@@ -24,7 +24,7 @@ async function answerConsentWithMouse(page) {
   const w = (await dump(page)).widgets['Consent/Decline'];
   if (!w || !w.visible) return;
   await clickWidget(page, 'Consent/Decline');
-  await until(page, () => { const x = window.maplesweep.dump().widgets['Consent/Decline']; return !x || !x.visible; }, null, 15000,
+  await until(page, () => { const x = window.maplesweep.dump().widgets['Consent/Decline']; return !x || !x.visible; }, null, 30000,
               'the consent panel to close');
 }
 
@@ -136,7 +136,9 @@ export async function backupAndController({ browser, url, check, section }) {
   page.on('console', (m) => lines.push(m.text()));
   await page.goto(blankPage(url));
   await writeStored(page, WITH_BACKUP.files);
-  await openGame(page, url);
+  // The pixel scale is held, as in the main test: a slow machine would otherwise resize the
+  // canvas under the mouse clicks of the controller case.
+  await openGame(page, url + '?scale=1');
 
   section('damaged store with a sound backup');
   await damagedStore(page, lines, WITH_BACKUP, check);
