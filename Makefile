@@ -211,7 +211,7 @@ crash-test: build
 # under ASan and UBSan, every leaf accounted for and a save and restart checked every minute
 # (make test runs 3 minutes in both suites).
 SOAK_MINUTES ?= 60
-soak:
+soak: deps
 	@$(ASAN_CONFIGURE) -DMS_UNITY=ON >/dev/null && cmake --build $(ASAN_DIR) -j$(JOBS) --target soak_check
 	./$(ASAN_DIR)/tests/soak_check content $(ASAN_DIR)/soak_long $(SOAK_MINUTES) $(SEED)
 
@@ -230,7 +230,7 @@ FUZZ_JOBS    ?= $(JOBS)
 FUZZ_TARGETS := save_record prefs_text json_content level prefab tool_data bag_upgrades sectors sounds \
                 scene_values localization
 fuzz-build:
-	@command -v $(FUZZ_CXX) >/dev/null || { echo "fuzz: $(FUZZ_CXX) is needed (clang-14 and libclang-rt-14-dev)" >&2; exit 1; }
+	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(DEB_PACKAGES) clang-14 libclang-rt-14-dev"
 	@cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DMS_FUZZ=ON \
 	  -DCMAKE_C_COMPILER=$(FUZZ_CC) -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) \
 	  $(if $(shell command -v ccache),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache) >/dev/null
