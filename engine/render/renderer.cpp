@@ -4,6 +4,8 @@
 #include <cmath>
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <initializer_list>
 #include <ostream>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -400,6 +402,26 @@ struct StreamBuffer {
   }
 };
 
+// Quads drawn once per record (leaves, contact shadows). Instanced: a strip of four corners,
+// one record per instance. Without instancing: each record four times (once per corner) in
+// one stream, beside a fixed buffer of the corners and the quads' shared indices, both grown
+// to the most quads seen.
+struct QuadAttribute {
+  GLuint location;
+  GLint components;
+  GLenum type;
+  GLboolean normalized;
+  size_t offset;  // in the record
+};
+struct QuadPath {
+  float extent = 0.5f;  // the corners run from -extent to extent
+  size_t recordBytes = 0;
+  GLuint vao = 0, corners = 0;
+  StreamBuffer instances;
+  GLuint flatVao = 0, flatCorners = 0;
+  StreamBuffer flatVertices;
+};
+
 constexpr int kShapeKinds = 6;
 
 // Without instancing (SetInstancing(false)): a shape's mesh vertex already placed in the world
@@ -480,8 +502,7 @@ struct Renderer::Impl {
     GLuint vao[2] = {0, 0};     // shapes, outlines
     StreamBuffer instances[2];
   } meshes[kShapeKinds];
-  GLuint leafVao = 0, leafCorners = 0;
-  StreamBuffer leafInstances;
+  QuadPath leafQuads, shadowQuads;
   // Without instancing: every instance's vertices in one stream, drawn with plain draws (a
   // software rasteriser may set up each instance of an instanced draw as a draw of its own).
   struct Flat {
@@ -490,22 +511,15 @@ struct Renderer::Impl {
     StreamBuffer shapeVertices;
     std::vector<FlatShapeVertex> placed;
     int first[kShapeKinds] = {}, count[kShapeKinds] = {};
-    // Leaves: each leaf's record four times (once per corner) in the stream, beside a fixed
-    // buffer of the corners and the quads' indices, both grown to the most leaves seen.
-    GLuint leafVao = 0, leafCorners = 0, leafIndices = 0;
-    StreamBuffer leafVertices;
-    size_t leafCapacity = 0;
-    std::vector<LeafInstance> leafRecords;
-    // Contact shadows alike, their corners from -1 to 1, sharing the quads' indices.
-    GLuint shadowVao = 0, shadowCorners = 0;
-    StreamBuffer shadowVertices;
-    std::vector<ShadowInstance> shadowRecords;
+    // Quads: the indices both quad paths share, how many quads they and the corners hold,
+    // and this draw's records, four of each.
+    GLuint quadIndices = 0;
+    size_t quadCapacity = 0;
+    std::vector<std::byte> quadRecords;
   } flat;
   // Leaves whose quad spans fewer pixels than this are left out: at that size every texel the
   // leaf texture's mipmaps give them is below the alpha cut, so they would draw nothing.
   float leafMinPixels = 0;
-  GLuint shadowVao = 0, shadowCorners = 0;
-  StreamBuffer shadowInstances;
   GLuint textVao = 0;
   StreamBuffer textVertices;
   GLuint skyVao = 0;
@@ -537,40 +551,100 @@ struct Renderer::Impl {
       gl::DeleteVertexArrays(2, m.vao);
       for (auto& s : m.instances) gl::DeleteBuffers(1, &s.id);
     }
-    GLuint bufs[] = {leafCorners,      leafInstances.id,  shadowCorners,        shadowInstances.id,   textVertices.id,
-                     uiVertices.id,    flat.leafCorners,  flat.leafIndices,     flat.leafVertices.id, flat.shapeVertices.id,
-                     flat.shadowCorners, flat.shadowVertices.id};
-    gl::DeleteBuffers(12, bufs);
-    GLuint vaos[] = {leafVao, shadowVao, textVao, skyVao, uiVao, flat.shapeVao, flat.leafVao, flat.shadowVao};
-    gl::DeleteVertexArrays(8, vaos);
+    for (QuadPath* q : {&leafQuads, &shadowQuads}) {
+      GLuint bufs[] = {q->corners, q->instances.id, q->flatCorners, q->flatVertices.id};
+      gl::DeleteBuffers(4, bufs);
+      GLuint vaos[] = {q->vao, q->flatVao};
+      gl::DeleteVertexArrays(2, vaos);
+    }
+    GLuint bufs[] = {textVertices.id, uiVertices.id, flat.quadIndices, flat.shapeVertices.id};
+    gl::DeleteBuffers(4, bufs);
+    GLuint vaos[] = {textVao, skyVao, uiVao, flat.shapeVao};
+    gl::DeleteVertexArrays(4, vaos);
     GLuint texs[] = {fontTex, spriteTex, leafTex};
     gl::DeleteTextures(3, texs);
   }
 
-  // Makes room for `leaves` quads in the fixed corner and index buffers (the VAO that draws
-  // them bound: the index buffer is bound to it).
-  void GrowFlatLeaves(size_t leaves) {
-    if (leaves <= flat.leafCapacity) return;
-    const size_t n = std::max<size_t>(leaves + leaves / 2, 1024);
+  // Makes room for `quads` quads in the fixed corner and index buffers (a VAO that draws them
+  // bound: the index buffer is bound to it).
+  void GrowFlatQuads(size_t quads) {
+    if (quads <= flat.quadCapacity) return;
+    const size_t n = std::max<size_t>(quads + quads / 2, 1024);
     std::vector<float> corners(n * 8);
     std::vector<std::uint32_t> indices(n * 6);
-    static const float kCorner[8] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
+    static const float kCorner[8] = {-1.f, -1.f, 1.f, -1.f, -1.f, 1.f, 1.f, 1.f};
     static const std::uint32_t kQuad[6] = {0, 1, 2, 2, 1, 3};  // the strip's two triangles
-    for (size_t i = 0; i < n; ++i) {
-      std::copy_n(kCorner, 8, &corners[i * 8]);
+    for (size_t i = 0; i < n; ++i)
       for (int k = 0; k < 6; ++k) indices[i * 6 + static_cast<size_t>(k)] = static_cast<std::uint32_t>(i * 4) + kQuad[k];
-    }
-    gl::BindBuffer(GL_ARRAY_BUFFER, flat.leafCorners);
-    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners.size() * sizeof(float)), corners.data(), GL_STATIC_DRAW);
-    if (flat.shadowCorners) {
-      for (float& c : corners) c *= 2.f;
-      gl::BindBuffer(GL_ARRAY_BUFFER, flat.shadowCorners);
+    for (QuadPath* q : {&leafQuads, &shadowQuads}) {
+      if (!q->flatCorners) continue;
+      for (size_t i = 0; i < n * 8; ++i) corners[i] = kCorner[i % 8] * q->extent;
+      gl::BindBuffer(GL_ARRAY_BUFFER, q->flatCorners);
       gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners.size() * sizeof(float)), corners.data(), GL_STATIC_DRAW);
     }
-    gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, flat.leafIndices);
+    gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, flat.quadIndices);
     gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
                    indices.data(), GL_STATIC_DRAW);
-    flat.leafCapacity = n;
+    flat.quadCapacity = n;
+  }
+
+  // Makes both ways of drawing quads of records `recordBytes` long, whose attributes (from
+  // location 1; the corner is location 0) are `attributes`, with room for `records` at first.
+  // flat.quadIndices must exist; GrowFlatQuads fills the corners afterwards.
+  void MakeQuadPath(QuadPath& q, float extent, size_t recordBytes, std::initializer_list<QuadAttribute> attributes,
+                    size_t records) {
+    q.extent = extent;
+    q.recordBytes = recordBytes;
+    const GLsizei stride = static_cast<GLsizei>(recordBytes);
+    auto attach = [&](GLuint divisor) {
+      for (const QuadAttribute& a : attributes) {
+        gl::EnableVertexAttribArray(a.location);
+        gl::VertexAttribPointer(a.location, a.components, a.type, a.normalized, stride, reinterpret_cast<void*>(a.offset));
+        if (divisor) gl::VertexAttribDivisor(a.location, divisor);
+      }
+    };
+    const float corners[8] = {-extent, -extent, extent, -extent, -extent, extent, extent, extent};
+    gl::GenVertexArrays(1, &q.vao);
+    gl::BindVertexArray(q.vao);
+    gl::GenBuffers(1, &q.corners);
+    gl::BindBuffer(GL_ARRAY_BUFFER, q.corners);
+    gl::BufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+    gl::EnableVertexAttribArray(0);
+    gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    gl::GenBuffers(1, &q.instances.id);
+    q.instances.Upload(GL_ARRAY_BUFFER, nullptr, recordBytes * records);
+    attach(1);
+
+    gl::GenVertexArrays(1, &q.flatVao);
+    gl::BindVertexArray(q.flatVao);
+    gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, flat.quadIndices);
+    gl::GenBuffers(1, &q.flatCorners);
+    gl::BindBuffer(GL_ARRAY_BUFFER, q.flatCorners);
+    gl::EnableVertexAttribArray(0);
+    gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    gl::GenBuffers(1, &q.flatVertices.id);
+    q.flatVertices.Upload(GL_ARRAY_BUFFER, nullptr, recordBytes * 4 * records);
+    attach(0);
+  }
+
+  // Draws a quad for each of `n` records, in one draw either way.
+  void DrawQuads(QuadPath& q, const void* records, size_t n, bool instancing) {
+    const size_t b = q.recordBytes;
+    if (instancing) {
+      gl::BindVertexArray(q.vao);
+      q.instances.Upload(GL_ARRAY_BUFFER, records, n * b);
+      gl::DrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(n));
+      return;
+    }
+    flat.quadRecords.resize(n * 4 * b);
+    const auto* in = static_cast<const std::byte*>(records);
+    std::byte* out = flat.quadRecords.data();
+    for (size_t i = 0; i < n; ++i, in += b)
+      for (int k = 0; k < 4; ++k, out += b) std::memcpy(out, in, b);
+    gl::BindVertexArray(q.flatVao);
+    GrowFlatQuads(n);
+    q.flatVertices.Upload(GL_ARRAY_BUFFER, flat.quadRecords.data(), n * 4 * b);
+    gl::DrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), GL_UNSIGNED_INT, nullptr);
   }
 
   void SetLighting(const ShaderProgram& p, const Environment& env, Vec3 camPos) {
@@ -640,30 +714,7 @@ std::unique_ptr<Renderer> Renderer::Create(const RendererSettings& settings, std
     }
   }
 
-  // Leaves: a unit quad (triangle strip) and instance records read straight from particles.
-  const float corners[8] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
-  gl::GenVertexArrays(1, &m.leafVao);
-  gl::BindVertexArray(m.leafVao);
-  gl::GenBuffers(1, &m.leafCorners);
-  gl::BindBuffer(GL_ARRAY_BUFFER, m.leafCorners);
-  gl::BufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
-  gl::EnableVertexAttribArray(0);
-  gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-  gl::GenBuffers(1, &m.leafInstances.id);
-  m.leafInstances.Upload(GL_ARRAY_BUFFER, nullptr, sizeof(LeafInstance) * 1024);
-  for (GLuint a = 1; a <= 4; ++a) {
-    gl::EnableVertexAttribArray(a);
-    gl::VertexAttribDivisor(a, 1);
-  }
-  {
-    const GLsizei s = sizeof(LeafInstance);
-    gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(offsetof(LeafInstance, position)));
-    gl::VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, s, reinterpret_cast<void*>(offsetof(LeafInstance, color)));
-    gl::VertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(offsetof(LeafInstance, edgeX)));
-    gl::VertexAttribPointer(4, 3, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(offsetof(LeafInstance, edgeZ)));
-  }
-
-  // Without instancing: placed shape vertices, and leaves by corner.
+  // Without instancing: placed shape vertices.
   gl::GenVertexArrays(1, &m.flat.shapeVao);
   gl::BindVertexArray(m.flat.shapeVao);
   gl::GenBuffers(1, &m.flat.shapeVertices.id);
@@ -680,62 +731,20 @@ std::unique_ptr<Renderer> Renderer::Create(const RendererSettings& settings, std
     gl::VertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(offsetof(FlatShapeVertex, color)));
     // Attributes 3 to 6 (the instance matrix) stay off: constant, the identity (set at the draw).
   }
-  gl::GenVertexArrays(1, &m.flat.leafVao);
-  gl::BindVertexArray(m.flat.leafVao);
-  gl::GenBuffers(1, &m.flat.leafCorners);
-  gl::GenBuffers(1, &m.flat.leafIndices);
-  m.GrowFlatLeaves(1024);  // binds the index buffer to this VAO
-  gl::EnableVertexAttribArray(0);
-  gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-  gl::GenBuffers(1, &m.flat.leafVertices.id);
-  m.flat.leafVertices.Upload(GL_ARRAY_BUFFER, nullptr, sizeof(LeafInstance) * 4 * 1024);
-  {
-    const GLsizei s = sizeof(LeafInstance);
-    for (GLuint a = 1; a <= 4; ++a) gl::EnableVertexAttribArray(a);
-    gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(offsetof(LeafInstance, position)));
-    gl::VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, s, reinterpret_cast<void*>(offsetof(LeafInstance, color)));
-    gl::VertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(offsetof(LeafInstance, edgeX)));
-    gl::VertexAttribPointer(4, 3, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(offsetof(LeafInstance, edgeZ)));
-  }
 
-  // Contact shadows: a quad from -1 to 1 and one instance record per shadow.
-  const float shadowCorners[8] = {-1.f, -1.f, 1.f, -1.f, -1.f, 1.f, 1.f, 1.f};
-  gl::GenVertexArrays(1, &m.shadowVao);
-  gl::BindVertexArray(m.shadowVao);
-  gl::GenBuffers(1, &m.shadowCorners);
-  gl::BindBuffer(GL_ARRAY_BUFFER, m.shadowCorners);
-  gl::BufferData(GL_ARRAY_BUFFER, sizeof(shadowCorners), shadowCorners, GL_STATIC_DRAW);
-  gl::EnableVertexAttribArray(0);
-  gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-  gl::GenBuffers(1, &m.shadowInstances.id);
-  m.shadowInstances.Upload(GL_ARRAY_BUFFER, nullptr, sizeof(ShadowInstance) * 256);
-  {
-    const GLsizei s = sizeof(ShadowInstance);
-    gl::EnableVertexAttribArray(1);
-    gl::VertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(offsetof(ShadowInstance, centre)));
-    gl::VertexAttribDivisor(1, 1);
-    gl::EnableVertexAttribArray(2);
-    gl::VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(offsetof(ShadowInstance, half)));
-    gl::VertexAttribDivisor(2, 1);
-  }
-  // And without instancing: each shadow's record once per corner.
-  gl::GenVertexArrays(1, &m.flat.shadowVao);
-  gl::BindVertexArray(m.flat.shadowVao);
-  gl::GenBuffers(1, &m.flat.shadowCorners);
-  m.flat.leafCapacity = 0;  // the corners of both made again, the indices bound here
-  m.GrowFlatLeaves(1024);
-  gl::BindBuffer(GL_ARRAY_BUFFER, m.flat.shadowCorners);
-  gl::EnableVertexAttribArray(0);
-  gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-  gl::GenBuffers(1, &m.flat.shadowVertices.id);
-  m.flat.shadowVertices.Upload(GL_ARRAY_BUFFER, nullptr, sizeof(ShadowInstance) * 4 * 256);
-  {
-    const GLsizei s = sizeof(ShadowInstance);
-    gl::EnableVertexAttribArray(1);
-    gl::VertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(offsetof(ShadowInstance, centre)));
-    gl::EnableVertexAttribArray(2);
-    gl::VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(offsetof(ShadowInstance, half)));
-  }
+  // Leaves (a unit quad) and contact shadows (a quad from -1 to 1), a record each.
+  gl::GenBuffers(1, &m.flat.quadIndices);
+  m.MakeQuadPath(m.leafQuads, 0.5f, sizeof(LeafInstance),
+                 {{1, 3, GL_FLOAT, GL_FALSE, offsetof(LeafInstance, position)},
+                  {2, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(LeafInstance, color)},
+                  {3, 3, GL_FLOAT, GL_FALSE, offsetof(LeafInstance, edgeX)},
+                  {4, 3, GL_FLOAT, GL_FALSE, offsetof(LeafInstance, edgeZ)}},
+                 1024);
+  m.MakeQuadPath(m.shadowQuads, 1.f, sizeof(ShadowInstance),
+                 {{1, 4, GL_FLOAT, GL_FALSE, offsetof(ShadowInstance, centre)},  // and the strength
+                  {2, 2, GL_FLOAT, GL_FALSE, offsetof(ShadowInstance, half)}},
+                 256);
+  m.GrowFlatQuads(1024);  // the shadows' flat VAO still bound
 
   // World text, sky, interface.
   gl::GenVertexArrays(1, &m.textVao);
@@ -954,7 +963,7 @@ void Renderer::Render(engine::World& world, int width, int height, const UiDrawO
         m.leafCaches.push_back(LeafCache{p, p->Life(), {}});
         cache = &m.leafCaches.back();
       }
-      if (cache->edges.size() < live.size()) cache->edges.resize(live.size(), LeafEdges{Vec3(NAN), NAN, Vec3(0), Vec3(0)});
+      if (cache->edges.size() < live.size()) cache->edges.resize(live.size(), LeafEdges{Vec3(NAN), NAN, Vec3(0), Vec3(0), Vec3(0)});
       const size_t before = m.leafDraw.size();
       for (size_t i = 0; i < live.size(); ++i) {
         const Particle& q = live[i];
@@ -992,19 +1001,7 @@ void Renderer::Render(engine::World& world, int width, int height, const UiDrawO
     gl::BindTexture(GL_TEXTURE_2D, m.leafTex);
     gl::Uniform1i(m.leaf.Uniform("uLeaf"), 0);
     gl::Disable(GL_CULL_FACE);
-    if (instancing_) {
-      gl::BindVertexArray(m.leafVao);
-      m.leafInstances.Upload(GL_ARRAY_BUFFER, m.leafDraw.data(), m.leafDraw.size() * sizeof(LeafInstance));
-      gl::DrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(m.leafDraw.size()));
-    } else {
-      const size_t n = m.leafDraw.size();
-      m.flat.leafRecords.resize(n * 4);
-      for (size_t i = 0; i < n; ++i) std::fill_n(&m.flat.leafRecords[i * 4], 4, m.leafDraw[i]);
-      gl::BindVertexArray(m.flat.leafVao);
-      m.GrowFlatLeaves(n);
-      m.flat.leafVertices.Upload(GL_ARRAY_BUFFER, m.flat.leafRecords.data(), n * 4 * sizeof(LeafInstance));
-      gl::DrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), GL_UNSIGNED_INT, nullptr);
-    }
+    m.DrawQuads(m.leafQuads, m.leafDraw.data(), m.leafDraw.size(), instancing_);
     ++stats_.drawCalls;
     stats_.leavesDrawn = static_cast<int>(m.leafDraw.size());
     gl::Enable(GL_CULL_FACE);
@@ -1150,19 +1147,7 @@ void Renderer::DrawShadows(const Mat4& viewProj, Vec3 camPos, const Environment&
   gl::Enable(GL_BLEND);
   gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   gl::Disable(GL_CULL_FACE);
-  if (instancing_) {
-    gl::BindVertexArray(m.shadowVao);
-    m.shadowInstances.Upload(GL_ARRAY_BUFFER, m.shadowDraw.data(), m.shadowDraw.size() * sizeof(ShadowInstance));
-    gl::DrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(m.shadowDraw.size()));
-  } else {
-    const size_t n = m.shadowDraw.size();
-    m.flat.shadowRecords.resize(n * 4);
-    for (size_t i = 0; i < n; ++i) std::fill_n(&m.flat.shadowRecords[i * 4], 4, m.shadowDraw[i]);
-    gl::BindVertexArray(m.flat.shadowVao);
-    m.GrowFlatLeaves(n);
-    m.flat.shadowVertices.Upload(GL_ARRAY_BUFFER, m.flat.shadowRecords.data(), n * 4 * sizeof(ShadowInstance));
-    gl::DrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), GL_UNSIGNED_INT, nullptr);
-  }
+  m.DrawQuads(m.shadowQuads, m.shadowDraw.data(), m.shadowDraw.size(), instancing_);
   ++stats_.drawCalls;
   gl::Disable(GL_BLEND);
   gl::Enable(GL_CULL_FACE);
