@@ -24,13 +24,14 @@ namespace {
 
 // What a key or controller button asks for, as the window's keyboard and controllers raise
 // it: 1-3 a tool slot, the shoulders a step to the next or previous tool, Esc and Start the
-// menu.
+// menu, the controller's Back (B, Back) closes the window on top.
 bool KeyEvent(const std::string& key, engine::InputEvent& out) {
   using engine::InputEventKind;
   if (key == "1" || key == "2" || key == "3") out = {InputEventKind::ToolSlot, key[0] - '1', Vec2(0)};
   else if (key == "RightShoulder") out = {InputEventKind::ToolStep, 1, Vec2(0)};
   else if (key == "LeftShoulder") out = {InputEventKind::ToolStep, -1, Vec2(0)};
   else if (key == "Escape" || key == "Start") out = {InputEventKind::Menu, 0, Vec2(0)};
+  else if (key == "Back") out = {InputEventKind::Back, 0, Vec2(0)};
   else return false;
   return true;
 }
@@ -206,7 +207,7 @@ bool ParseLine(const std::string& line, Command& cmd, std::string& why) {
     cmd.kind = Command::Kind::Key;
     engine::InputEvent unused;
     if (nargs != 1 || !KeyEvent(arg(0), unused)) {
-      why = "key: expected one of 1, 2, 3, Escape, Start, LeftShoulder, RightShoulder";
+      why = "key: expected one of 1, 2, 3, Escape, Start, Back, LeftShoulder, RightShoulder";
       return false;
     }
     cmd.name = arg(0);

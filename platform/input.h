@@ -25,6 +25,9 @@ Event<int>& ToolSlotRequested();
 Event<int>& ToolStepRequested();
 // Raised when the player asks for the menu (Esc, Start).
 Event<>& MenuRequested();
+// Raised when the player asks to go back (the controller's B or Back button): the topmost open
+// window closes, and nothing opens when none is open.
+Event<>& BackRequested();
 // Raised with the file's path when a file is dropped onto the game's window (a progress file
 // to import, say).
 Event<std::string>& FileDropped();

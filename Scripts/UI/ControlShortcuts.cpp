@@ -10,16 +10,30 @@ namespace ms {
 
 namespace {
 constexpr const char* kSlotPaths[3] = {"HUD/Tools/Hand", "HUD/Tools/Rake", "HUD/Tools/Blower"};
-// The windows that cover the HUD, topmost first; each closes by its "Close" button.
-constexpr const char* kPanels[] = {"Menu",        "SectorComplete", "RespawnPanel",   "SectorList",
-                                   "BagUpgrade",  "ToolShop",       "HandUpgrades",   "RakeUpgrades",
-                                   "BlowerUpgrades", "VacuumPanel", "CoinsPanel"};
+// The windows and questions that cover the HUD; each closes by its "Close" button. The
+// consent question has none: it waits for an answer, and Esc neither closes it nor opens the
+// menu under it.
+constexpr const char* kPanels[] = {"Consent",      "Ad",           "ImportProgress", "Menu",
+                                   "SectorComplete", "RespawnPanel", "SectorList",   "BagUpgrade",
+                                   "ToolShop",     "HandUpgrades", "RakeUpgrades",   "BlowerUpgrades",
+                                   "VacuumPanel",  "CoinsPanel"};
 
-// The topmost open window, or null.
+// The open window drawn on top (the highest canvas order; the list's order among equals), or
+// null.
 const char* OpenPanel() {
-  for (const char* name : kPanels)
-    if (GameObject* o = UI::Find(name); o && o->ActiveInHierarchy()) return name;
-  return nullptr;
+  const char* top = nullptr;
+  int topOrder = 0;
+  for (const char* name : kPanels) {
+    GameObject* o = UI::Find(name);
+    if (!o || !o->ActiveInHierarchy()) continue;
+    const Canvas* c = o->GetComponent<Canvas>();
+    const int order = c ? c->sortOrder : 0;
+    if (!top || order > topOrder) {
+      top = name;
+      topOrder = order;
+    }
+  }
+  return top;
 }
 
 // Presses the button at a widget path as a tap would (nothing when it is hidden or off).
@@ -34,12 +48,14 @@ void ControlShortcuts::OnCreate() {
   slotSub_ = Subscription<int>(Input::ToolSlotRequested(), [this](int slot) { OnToolSlot(slot); });
   stepSub_ = Subscription<int>(Input::ToolStepRequested(), [this](int step) { OnToolStep(step); });
   menuSub_ = Subscription<>(Input::MenuRequested(), [this] { OnMenu(); });
+  backSub_ = Subscription<>(Input::BackRequested(), [this] { OnBack(); });
 }
 
 void ControlShortcuts::OnDestroy() {
   slotSub_.Reset();
   stepSub_.Reset();
   menuSub_.Reset();
+  backSub_.Reset();
 }
 
 void ControlShortcuts::OnToolSlot(int slot) {
@@ -67,6 +83,10 @@ void ControlShortcuts::OnMenu() {
     Press((std::string(open) + "/Close").c_str());
   else
     Press("HUD/Menu/Open");
+}
+
+void ControlShortcuts::OnBack() {
+  if (const char* open = OpenPanel()) Press((std::string(open) + "/Close").c_str());
 }
 
 }  // namespace ms

@@ -69,6 +69,9 @@ void InputService::Deliver(const InputEvent& e) {
     case InputEventKind::Menu:
       menu_.Raise();
       return;
+    case InputEventKind::Back:
+      back_.Raise();
+      return;
     case InputEventKind::FileDrop:
       if (e.value >= 0 && static_cast<size_t>(e.value) < dropped_paths_.size()) {
         const std::string path = dropped_paths_[static_cast<size_t>(e.value)];
@@ -148,6 +151,7 @@ Event<>& ActionReleased() { return World::Current().Get<InputService>().ActionRe
 Event<int>& ToolSlotRequested() { return World::Current().Get<InputService>().ToolSlotRequested(); }
 Event<int>& ToolStepRequested() { return World::Current().Get<InputService>().ToolStepRequested(); }
 Event<>& MenuRequested() { return World::Current().Get<InputService>().MenuRequested(); }
+Event<>& BackRequested() { return World::Current().Get<InputService>().BackRequested(); }
 Event<std::string>& FileDropped() { return World::Current().Get<InputService>().FileDropped(); }
 }  // namespace Input
 

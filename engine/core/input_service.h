@@ -8,6 +8,7 @@
 //   ToolSlot (value 0..2)   raises Input::ToolSlotRequested
 //   ToolStep (value +1, -1) raises Input::ToolStepRequested
 //   Menu                    raises Input::MenuRequested
+//   Back                    raises Input::BackRequested
 //   FileDrop                a file dropped onto the window (QueueDrop); raises Input::FileDropped
 //   PointerDown / Move / Up a pointer (value = its id) at a screen position: a down goes to
 //                           the widget UI::HitTest finds (pointer area: onPointerDown;
@@ -24,7 +25,7 @@
 
 namespace ms::engine {
 
-enum class InputEventKind { ActionDown, ActionUp, ToolSlot, ToolStep, Menu, PointerDown, PointerMove, PointerUp, FileDrop };
+enum class InputEventKind { ActionDown, ActionUp, ToolSlot, ToolStep, Menu, PointerDown, PointerMove, PointerUp, FileDrop, Back };
 
 struct InputEvent {
   InputEventKind kind = InputEventKind::ActionDown;
@@ -53,6 +54,7 @@ class InputService : public Service {
   Event<int>& ToolSlotRequested() { return toolSlot_; }
   Event<int>& ToolStepRequested() { return toolStep_; }
   Event<>& MenuRequested() { return menu_; }
+  Event<>& BackRequested() { return back_; }
   Event<std::string>& FileDropped() { return dropped_; }
 
   void OnInput() override;
@@ -75,7 +77,7 @@ class InputService : public Service {
   std::vector<InputEvent> queue_, delivering_;
   std::vector<Capture> captures_;
   bool actionHeld_ = false;
-  Event<> pressed_, released_, menu_;
+  Event<> pressed_, released_, menu_, back_;
   Event<int> toolSlot_, toolStep_;
   Event<std::string> dropped_;
   std::vector<std::string> dropped_paths_;  // of the FileDrop events queued (by their value)

@@ -366,6 +366,10 @@ void DeviceInput::Handle(const SDL_Event& e) {
         case SDL_CONTROLLER_BUTTON_START:
           if (pressed && drives_) Service().Queue(InputEvent{InputEventKind::Menu, 0, Vec2(0)});
           break;
+        case SDL_CONTROLLER_BUTTON_B:
+        case SDL_CONTROLLER_BUTTON_BACK:
+          if (pressed && drives_) Service().Queue(InputEvent{InputEventKind::Back, 0, Vec2(0)});
+          break;
         default: break;
       }
       break;
