@@ -11,8 +11,12 @@
 //                      flush is durable once ms_web_synced is called
 //   ms_web_background  the page was hidden or is being left: the game saves, the sync follows
 //   ms_web_dump/run    the state dump and one script command, for tests (window.maplesweep)
+//   ms_web_pin_scale   holds the pixel scale (as ?scale= does) from the next frame on, for tests
 //   ms_web_capture     renders the frame and writes FILE.png with its widget notes, as
 //                      --screenshot does, for the same frame checks
+//   files for the player  a file the game hands over is downloaded by the page; a file the
+//                      game asks for comes from the browser's file picker, is written to
+//                      /picked and handed in by ms_web_drop as a file dropped onto the window
 #include <SDL.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -34,6 +38,8 @@
 #include "app/session.h"
 #include "app/window_front.h"
 #include "engine/core/app_events.h"
+#include "engine/core/input_service.h"
+#include "engine/core/player_files.h"
 #include "engine/core/world.h"
 #include "engine/window/frontend.h"
 #include "engine/window/pixel_scale.h"
@@ -237,6 +243,18 @@ EMSCRIPTEN_KEEPALIVE void ms_web_start(int storageKept) {
     g_game->world = std::make_unique<ms::engine::World>(wo);
     auto& world = *g_game->world;
     world.SetTargetFrameRate(30);
+    // Files for the player go through the page: a download, and the browser's file picker.
+    auto& files = world.Get<ms::engine::PlayerFilesService>();
+    files.SetOfferer([](const std::string& path, const std::string& name, std::string& why) {
+      const int ok = EM_ASM_INT({ return Module.msOfferFile ? Module.msOfferFile(UTF8ToString($0), UTF8ToString($1)) : 0; },
+                                path.c_str(), name.c_str());
+      if (ok) return ms::PlayerFiles::Handed::Downloaded;
+      why = "the browser did not take the download";
+      return ms::PlayerFiles::Handed::Failed;
+    });
+    files.SetAsker([](const std::string& accept) {
+      return EM_ASM_INT({ return Module.msAskFile ? Module.msAskFile(UTF8ToString($0)) : 0; }, accept.c_str()) != 0;
+    });
     RegisterGame();
     ms::Debug::RegisterDumpSection("storage", [] {
       return ms::Json{{"kept", g_game->storageKept},
@@ -298,6 +316,18 @@ EMSCRIPTEN_KEEPALIVE void ms_web_background() {
     ShowPageError(e.what());
   }
   SyncIfChanged();
+}
+
+// The file the player chose in the page's file picker, written at `path`: the game takes it as
+// a file dropped onto the window.
+EMSCRIPTEN_KEEPALIVE void ms_web_drop(const char* path) {
+  if (!g_game || !g_game->world || g_game->ended) return;
+  g_game->world->Get<ms::engine::InputService>().QueueDrop(path);
+}
+
+// Holds the pixel scale at `scale` from the next frame on (<= 0: follows the frame times again).
+EMSCRIPTEN_KEEPALIVE void ms_web_pin_scale(double scale) {
+  if (g_game) g_game->pixelScale.Pin(scale);
 }
 
 // The state dump as JSON text (the caller frees it).

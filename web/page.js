@@ -100,6 +100,57 @@
     });
   }
 
+  // --- files for the player ------------------------------------------------------------------
+  // A file the game hands over (exported progress) is downloaded under its name.
+  function offerFile(path, name) {
+    try {
+      const url = URL.createObjectURL(new Blob([FS.readFile(path)], { type: 'application/json' }));
+      const a = document.createElement('a');
+      a.href = url;
+      a.download = name;
+      a.style.display = 'none';
+      document.body.appendChild(a);
+      a.click();
+      a.remove();
+      setTimeout(() => URL.revokeObjectURL(url), 60000);
+      return 1;
+    } catch (e) {
+      console.warn('maplesweep: download: ' + e);
+      return 0;
+    }
+  }
+  // A file the game asks for comes from the browser's file picker (opened on the player's
+  // click, which the game has just taken): its bytes are written to /picked and handed to the
+  // game as a file dropped onto the window, which checks it as any drop.
+  const kMaxPicked = 64 * 1024 * 1024;
+  function askFile(accept) {
+    const input = document.createElement('input');
+    input.type = 'file';
+    input.accept = accept;
+    input.style.display = 'none';
+    input.addEventListener('change', async () => {
+      const file = input.files && input.files[0];
+      input.remove();
+      if (!file) return;
+      let name = file.name.replace(/[\/\0]/g, '_');
+      if (name === '' || name === '.' || name === '..') name = 'picked.json';
+      const path = '/picked/' + name;
+      try {
+        FS.mkdirTree('/picked');
+        try { FS.unlink(path); } catch (e) { /* not there */ }
+        // A file far larger than any progress is not read in: the game says it cannot be read.
+        if (file.size <= kMaxPicked) FS.writeFile(path, new Uint8Array(await file.arrayBuffer()));
+      } catch (e) {
+        console.warn('maplesweep: the chosen file: ' + e);
+      }
+      Module.ccall('ms_web_drop', null, ['string'], [path]);
+    });
+    input.addEventListener('cancel', () => input.remove());
+    document.body.appendChild(input);
+    input.click();
+    return 1;
+  }
+
   // --- the program ---------------------------------------------------------------------------
   const bar = document.querySelector('#bar div');
   window.Module = {
@@ -116,6 +167,8 @@
     msNoWebGL: noWebGL,
     msEnded: (why) => { if (why !== 'error') show('ended', true); },
     msSyncData: syncData,
+    msOfferFile: offerFile,
+    msAskFile: askFile,
     onAbort: (what) => showError('The program stopped: ' + what),
   };
   window.addEventListener('error', (e) => { if (!started) showError(String(e.message || e)); });
@@ -130,6 +183,9 @@
       const why = take(Module.ccall('ms_web_run', 'number', ['string'], [command]));
       if (why) throw new Error(command + ': ' + why);
     },
+    // Holds the canvas's pixel scale (0.5 to 1) from the next frame on; 0 lets it follow the
+    // frame times again.
+    pinScale: (scale) => Module.ccall('ms_web_pin_scale', null, ['number'], [scale]),
     // The state of the game's sound output: 'none' before it opened, else 'suspended' (waiting
     // for a gesture), 'running' or 'closed'.
     audio: () => audioContexts.length ? audioContexts[audioContexts.length - 1].state : 'none',

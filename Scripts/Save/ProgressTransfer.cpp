@@ -10,6 +10,7 @@
 #include "Scripts/UI/HudNotice.h"
 #include "platform/input.h"
 #include "platform/localization.h"
+#include "platform/player_files.h"
 #include "platform/prefs.h"
 
 namespace ms {
@@ -46,12 +47,26 @@ void ProgressTransfer::Export() {
   if (SaveManager* save = SaveManager::Instance) save->SaveGame();
   const std::string file = Prefs::DataDir() + "/" + kFileName;
   std::string why;
-  if (Prefs::ExportProgress(file, why)) Say("ProgressExported", file);
-  else Say("ProgressNotExported", why);
+  if (!Prefs::ExportProgress(file, why)) {
+    Say("ProgressNotExported", why);
+    return;
+  }
+  // The player gets it: where it is (the desktop), or a download to the device (the browser).
+  switch (PlayerFiles::Offer(file, kFileName, why)) {
+    case PlayerFiles::Handed::InPlace: Say("ProgressExported", file); break;
+    case PlayerFiles::Handed::Downloaded: Say("ProgressDownloaded", kFileName); break;
+    case PlayerFiles::Handed::Failed: Say("ProgressNotExported", why); break;
+  }
 }
 
 void ProgressTransfer::Import() {
   if (AudioManager* audio = AudioManager::Instance) audio->PlaySound(SoundType::UIbutton);
+  // Where the player can be asked for a file (the browser's picker), the chosen one comes back
+  // as a dropped file and is offered as any drop is.
+  if (PlayerFiles::Ask(".json,application/json")) {
+    if (Text* t = status.Get()) t->text = Localization::GetText("ImportChoose");
+    return;
+  }
   if (!dropped_.empty()) {
     Offer(dropped_);
     return;

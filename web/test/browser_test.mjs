@@ -4,7 +4,8 @@
 // as the desktop's rendered frame, the HUD fits a phone's landscape screen, portrait shows the
 // turn card, progress survives a reload (IndexedDB), and a browser without WebGL 2 or without
 // storage is told so on the page. trouble_cases.mjs adds a damaged save in IndexedDB, content
-// that fails to load, sound waiting for the first gesture and a controller.
+// that fails to load, sound waiting for the first gesture and a controller; progress_cases.mjs
+// moves the phone's progress to another browser through the menu's Export and Import.
 //
 //   node web/test/browser_test.mjs SITE_DIR RENDER_CHECK [--measure [--desktop-bench MS_BENCH]]
 //
@@ -21,6 +22,7 @@ import { join, resolve } from 'node:path';
 import { serve } from '../serve.mjs';
 import { sleep, until, dump, run, openGame, drag, widgetRect, capture, answerConsent } from './helpers.mjs';
 import { phoneWithDamagedStore, backupAndController, damagedRecord, damagedContent } from './trouble_cases.mjs';
+import { exportByTouch, importInAnotherBrowser } from './progress_cases.mjs';
 
 const argv = process.argv.slice(2);
 const option = (name) => { const i = argv.indexOf(name); return i >= 0 ? argv.splice(i, 2)[1] : undefined; };
@@ -61,6 +63,7 @@ const describe = (t) => `${t.fps.toFixed(1)} fps (${t.msPerFrame.toFixed(1)} ms/
   `drawing ${t.render.toFixed(1)}, browser and GPU ${t.browser.toFixed(1)}; canvas ${t.canvas.join('x')}, pixel scale ${t.scale.toFixed(2)})`;
 
 const work = mkdtempSync(join(tmpdir(), 'maplesweep-web-'));
+let exported = null;  // the phone's progress, downloaded from its menu
 const { server, url } = await serve(siteDir, 0);
 const browser = await chromium.launch({
   executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
@@ -187,6 +190,11 @@ try {
   check(d.coins === kept.coins && kept.coins > 0, 'and the coins', `${kept.coins} -> ${d.coins}`);
   check(pageErrors.length === 0, 'no errors on the page', pageErrors.slice(0, 3).join(' | '));
 
+  // The progress of this page, exported through the menu: imported in another browser below.
+  current = 'export of progress';
+  exported = await exportByTouch(page, cdp, work, check);
+  current = 'phone';
+
   // Portrait: the turn card covers the game.
   const turnCard = (shown) => until(page, (want) => (getComputedStyle(document.getElementById('turn')).display !== 'none') === want,
                                     shown, 5000, 'the turn card').then(() => true, () => false);
@@ -262,8 +270,8 @@ try {
   await priv.close();
 
   // --- a damaged save, content that does not load, a controller ------------------------------
-  const cases = { browser, url, siteDir, check, section: (name) => { current = name; } };
-  for (const part of [phoneWithDamagedStore, backupAndController, damagedRecord, damagedContent]) {
+  const cases = { browser, url, siteDir, work, exported, check, section: (name) => { current = name; } };
+  for (const part of [phoneWithDamagedStore, backupAndController, damagedRecord, damagedContent, importInAnotherBrowser]) {
     try { await part(cases); } catch (e) { check(false, 'the case ran to its end', String(e && e.stack || e)); }
   }
 
