@@ -14,5 +14,8 @@ std::string FilePath(const std::string& resourcePath);
 bool Exists(const std::string& resourcePath);
 // Reads content/<path>.json (cached); throws ContentError when missing or malformed.
 const Json& LoadJson(const std::string& resourcePath);
+// Drops the cached parse of a file (references to it become invalid), as for a level file read
+// ahead that the game then did not open: the next LoadJson reads the file again.
+void Forget(const std::string& resourcePath);
 
 }  // namespace ms::Resources

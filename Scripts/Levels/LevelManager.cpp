@@ -1,6 +1,7 @@
 #include "Scripts/Levels/LevelManager.h"
 
 #include <cmath>
+#include <utility>
 
 #include "Scripts/GameController.h"
 #include "Scripts/Levels/LevelCompleteUI.h"
@@ -46,8 +47,31 @@ void LevelManager::OnDestroy() {
   if (Instance == this) Instance = nullptr;
 }
 
-std::string LevelManager::LevelPath(int levelIndex) const {
-  return resourceFolderPath + "Level_" + std::to_string(levelIndex);
+std::string LevelManager::LevelPath(int levelIndex) const { return LevelPath(resourceFolderPath, levelIndex); }
+std::string LevelManager::LevelPath(const std::string& folder, int levelIndex) {
+  return folder + "Level_" + std::to_string(levelIndex);
+}
+
+namespace {
+// The level file read ahead and not yet opened ("" when none).
+std::string& PreloadedLevel() {
+  static std::string path;
+  return path;
+}
+}  // namespace
+
+void LevelManager::PreloadLevel(const std::string& path) {
+  if (!PreloadedLevel().empty()) Resources::Forget(PreloadedLevel());
+  PreloadedLevel().clear();
+  try {
+    // The parsed file stays in the content cache, where the level's template is made from.
+    if (Resources::Exists(path)) {
+      Resources::LoadJson(path);
+      PreloadedLevel() = path;
+    }
+  } catch (const ContentError&) {
+    // Nothing is kept of a faulty file: the game scene reads it again and reports the fault.
+  }
 }
 
 void LevelManager::LoadLevel(int levelIndex, bool isFromData) {
@@ -57,6 +81,9 @@ void LevelManager::LoadLevel(int levelIndex, bool isFromData) {
   _currentLevelObject.Reset();
 
   const std::string path = LevelPath(levelIndex);
+  // A level read ahead for another start than this one is not kept.
+  if (std::string ahead = std::exchange(PreloadedLevel(), std::string()); !ahead.empty() && ahead != path)
+    Resources::Forget(ahead);
   const Template* tpl = LoadTemplate(path);
   if (!tpl) return;
   GameObject* level = Instantiate(*tpl, nullptr);

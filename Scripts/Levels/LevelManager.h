@@ -32,6 +32,11 @@ class LevelManager : public Component {
 
   // The template path of a level: resourceFolderPath + "Level_" + n.
   std::string LevelPath(int levelIndex) const;
+  static std::string LevelPath(const std::string& folder, int levelIndex);
+  // Reads and parses a level's file ahead of its load (the splash does it for the level the
+  // stored game starts on). The next LoadLevel uses it when it opens that level and drops it
+  // when it opens another. A fault in the file is left for that load to report.
+  static void PreloadLevel(const std::string& path);
 
   void OnCreate() override;
   void OnDestroy() override;

@@ -1,5 +1,6 @@
 #include "Scripts/Save/SaveManager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -56,7 +57,34 @@ PreloadedRecord& Preloaded() {
   static PreloadedRecord p;
   return p;
 }
+
+// Which level a start-up opens for a record (its highest reached level already at least its
+// current one): the level-2 fix, a level reached but never entered, or the record's own.
+// totalLevels < 0: no level manager, which never moves the player on.
+enum class StartChoice { LevelTwoFix, HighestReached, Record };
+StartChoice ChooseStart(const GameSaveData& d, int totalLevels) {
+  if (d.highestReachedLevel >= 2 && !d.fixApplied_Level2) return StartChoice::LevelTwoFix;
+  if (totalLevels >= 0 && d.highestReachedLevel > d.currentLevelIndex && d.highestReachedLevel <= totalLevels)
+    return StartChoice::HighestReached;
+  return StartChoice::Record;
+}
 }  // namespace
+
+int SaveManager::PreloadedStartLevel(int totalLevels) {
+  static const GameSaveData kNewGame;
+  const PreloadedRecord& p = Preloaded();
+  const GameSaveData& stored = p.ready ? p.data : kNewGame;
+  GameSaveData d;  // the level fields alone: no copy of the saved leaves
+  d.currentLevelIndex = stored.currentLevelIndex;
+  d.highestReachedLevel = std::max(stored.highestReachedLevel, stored.currentLevelIndex);
+  d.fixApplied_Level2 = stored.fixApplied_Level2;
+  switch (ChooseStart(d, totalLevels)) {
+    case StartChoice::LevelTwoFix: return 2;
+    case StartChoice::HighestReached: return d.highestReachedLevel;
+    case StartChoice::Record: break;
+  }
+  return d.currentLevelIndex;
+}
 
 void SaveManager::PreloadStoredRecord() {
   PreloadedRecord& p = Preloaded();
@@ -116,7 +144,8 @@ void SaveManager::StartUp() {
   LevelManager* lm = LevelManager::Instance;
   if (d.highestReachedLevel < d.currentLevelIndex) d.highestReachedLevel = d.currentLevelIndex;
   bool isFromData;
-  if (d.highestReachedLevel >= 2 && !d.fixApplied_Level2) {
+  const StartChoice choice = ChooseStart(d, lm ? lm->totalLevels : -1);
+  if (choice == StartChoice::LevelTwoFix) {
     d.fixApplied_Level2 = true;
     d.currentLevelIndex = 2;
     if (lm) lm->currentLevelIndex = 2;
@@ -124,8 +153,7 @@ void SaveManager::StartUp() {
     d.levelData.levelIndex = 2;
     SaveGame();
     isFromData = true;
-  } else if (lm && d.highestReachedLevel > d.currentLevelIndex &&
-             d.highestReachedLevel <= lm->totalLevels) {
+  } else if (choice == StartChoice::HighestReached) {
     d.currentLevelIndex = d.highestReachedLevel;
     lm->currentLevelIndex = d.highestReachedLevel;
     d.levelData = LevelSaveData{};

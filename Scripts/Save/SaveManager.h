@@ -39,6 +39,10 @@ class SaveManager : public Component {
   // the game's first frame does not wait for it. LoadGame takes that parse when the stored
   // text is still the same, and parses the text it finds otherwise.
   static void PreloadStoredRecord();
+  // The level a start-up on the preloaded record opens (level 1 when none was stored), by the
+  // start-up's own rules with `totalLevels` levels; the record's checks at load time (which may
+  // set a faulty level back to 1) are not applied.
+  static int PreloadedStartLevel(int totalLevels);
   Routine AutoSaveRoutine();
 
   // A fault found in the stored record after LoadGame (a restore that did not fit the level):

@@ -210,6 +210,17 @@ void BuildLevelEnd(MainScene& s, LevelCompleteUI* ui) {
 
 }  // namespace
 
+void PreloadStartLevel() {
+  SceneValues values;
+  try {
+    values = ReadSceneValues();
+  } catch (const ContentError&) {
+    return;  // the game scene reads the scene values again and reports their fault
+  }
+  LevelManager::PreloadLevel(
+      LevelManager::LevelPath(values.resourceFolderPath, SaveManager::PreloadedStartLevel(values.totalLevels)));
+}
+
 void BuildFlow(MainScene& s) {
   const SceneValues values = ReadSceneValues();
 

@@ -44,4 +44,8 @@ void BuildGuidance(MainScene& s);        // sector panels, sector list, respawn,
 // Builds the whole scene.
 void BuildMainScene();
 
+// Reads and parses, ahead of the game scene, the file of the level the stored game starts on
+// (the splash calls it once the stored record is parsed); the scene's level load takes it.
+void PreloadStartLevel();
+
 }  // namespace ms

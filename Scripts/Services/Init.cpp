@@ -1,6 +1,7 @@
 #include "Scripts/Services/Init.h"
 
 #include "Scripts/Save/SaveManager.h"
+#include "Scripts/Scenes/MainScene.h"
 
 namespace ms {
 
@@ -12,6 +13,7 @@ void Init::OnStart() {
 Routine Init::ReadTheSaveAfterTheFirstFrame() {
   co_await NextFrame();  // the splash is on screen
   SaveManager::PreloadStoredRecord();
+  PreloadStartLevel();
 }
 
 Routine Init::LoadMainAfterDelay() {

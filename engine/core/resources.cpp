@@ -64,4 +64,6 @@ const Json& LoadJson(const std::string& resourcePath) {
   return cache.emplace(resourcePath, std::move(j)).first->second;
 }
 
+void Forget(const std::string& resourcePath) { engine::Cache().json.erase(resourcePath); }
+
 }  // namespace ms::Resources

@@ -167,17 +167,24 @@ void LeafBlower::BlowLeaves() {
     ParticleSystem* ps = leafSystems[s].Get();
     if (!ps) continue;
     const Particle* p = ps->Live().data();
-    // One look at each leaf where it lies: most of a yard lies beyond the reach and is sifted
-    // out four leaves at a time; the leaves within reach then meet the exact rule, four at a
-    // time where the processor allows (the same operations on each, so the same results).
-    _near.clear();
-    ForEachParticleWithin(p, ps->ParticleCount(), o, g.R2, [this](int i) { _near.push_back(i); });
-    size_t j = 0;
+    const int n = ps->ParticleCount();
+    int i = 0;
 #if MS_PARTICLE_SCAN_SSE
-    j = PushFour(g, *ps);
+    // One look at each leaf where it lies, four neighbours at a time: a group with no leaf
+    // within reach is passed over at once, the others meet the exact rule together (the same
+    // operations on each leaf, so the same results).
+    i = PushFours(g, *ps);
+#else
+    // Most of a yard lies beyond the reach and is sifted out first.
+    _near.clear();
+    ForEachParticleWithin(p, n, o, g.R2, [this](int k) { _near.push_back(k); });
+    for (const int k : _near) {
+      Vec3 v;
+      if (g.Push(p[k], v)) ps->SetParticleVelocity(k, v);
+    }
+    i = n;
 #endif
-    for (; j < _near.size(); ++j) {
-      const int i = _near[j];
+    for (; i < n; ++i) {
       Vec3 v;
       if (g.Push(p[i], v)) ps->SetParticleVelocity(i, v);
     }
@@ -185,12 +192,13 @@ void LeafBlower::BlowLeaves() {
 }
 
 #if MS_PARTICLE_SCAN_SSE
-// The rule of Gust::Push on four leaves at once, in the same single-precision operations in the
-// same order (so each leaf gets exactly the velocity Push gives it). The rare leaf whose angle
-// lies in the thin band around the cone's edge goes to Push itself, and so does shielding.
-// Returns how many of _near it took (a multiple of four).
-size_t LeafBlower::PushFour(const Gust& g, ParticleSystem& ps) {
-  const Particle* p = ps.Live().data();
+// The rule of Gust::Push on the leaves four neighbours at a time, in the same single-precision
+// operations in the same order (so each leaf gets exactly the velocity Push gives it). The rare
+// leaf whose angle lies in the thin band around the cone's edge goes to Push itself, and so
+// does shielding. Returns how many leaves it took (a multiple of four; the rest are left).
+int LeafBlower::PushFours(const Gust& g, ParticleSystem& ps) {
+  const Particle* const live = ps.Live().data();
+  const int count = ps.ParticleCount() / 4 * 4;
   const __m128 ox = _mm_set1_ps(g.o.x), oy = _mm_set1_ps(g.o.y), oz = _mm_set1_ps(g.o.z);
   const __m128 fx = _mm_set1_ps(g.f.x), fy = _mm_set1_ps(g.f.y), fz = _mm_set1_ps(g.f.z);
   const __m128 R2 = _mm_set1_ps(g.R2), zero = _mm_setzero_ps();
@@ -201,23 +209,21 @@ size_t LeafBlower::PushFour(const Gust& g, ParticleSystem& ps) {
   const __m128 lx = _mm_set1_ps(g.lift.x), ly = _mm_set1_ps(g.lift.y), lz = _mm_set1_ps(g.lift.z);
   const __m128 ux = _mm_set1_ps(g.up.x), uy = _mm_set1_ps(g.up.y), uz = _mm_set1_ps(g.up.z);
   const int narrow = g.narrow ? 0xF : 0;
-  const size_t n = _near.size() / 4 * 4;
-  for (size_t j = 0; j < n; j += 4) {
-    const int* idx = &_near[j];
-    // Position and velocity of the four leaves, a coordinate to a register (the first four
-    // floats from each field: x, y, z and one more, unused).
-    __m128 px = _mm_loadu_ps(&p[idx[0]].position.x), py = _mm_loadu_ps(&p[idx[1]].position.x);
-    __m128 pz = _mm_loadu_ps(&p[idx[2]].position.x), pw = _mm_loadu_ps(&p[idx[3]].position.x);
+  for (int first = 0; first < count; first += 4) {
+    const Particle* p = live + first;
+    // Position of the four leaves, a coordinate to a register (the first four floats of each
+    // record: x, y, z and one more, unused).
+    __m128 px = _mm_loadu_ps(&p[0].position.x), py = _mm_loadu_ps(&p[1].position.x);
+    __m128 pz = _mm_loadu_ps(&p[2].position.x), pw = _mm_loadu_ps(&p[3].position.x);
     _MM_TRANSPOSE4_PS(px, py, pz, pw);
-    __m128 vx = _mm_loadu_ps(&p[idx[0]].velocity.x), vy = _mm_loadu_ps(&p[idx[1]].velocity.x);
-    __m128 vz = _mm_loadu_ps(&p[idx[2]].velocity.x), vw = _mm_loadu_ps(&p[idx[3]].velocity.x);
-    _MM_TRANSPOSE4_PS(vx, vy, vz, vw);
     const __m128 dx = _mm_sub_ps(px, ox);
     const __m128 dy = _mm_sub_ps(py, oy);
     const __m128 dz = _mm_sub_ps(pz, oz);
     const __m128 d2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
-    const __m128 fd = _mm_add_ps(_mm_add_ps(_mm_mul_ps(fx, dx), _mm_mul_ps(fy, dy)), _mm_mul_ps(fz, dz));
+    // Most groups of a yard lie beyond the reach: nothing more to do for them.
     const int inReach = _mm_movemask_ps(_mm_cmplt_ps(d2, R2));
+    if (inReach == 0) continue;
+    const __m128 fd = _mm_add_ps(_mm_add_ps(_mm_mul_ps(fx, dx), _mm_mul_ps(fy, dy)), _mm_mul_ps(fz, dz));
     const int ahead = inReach & ~(narrow & _mm_movemask_ps(_mm_cmplt_ps(fd, behind)));
     // ConeTest::Inside's two clear cases; the band between them is left to Push.
     const __m128 sq = _mm_mul_ps(fd, _mm_andnot_ps(signBit, fd));
@@ -227,12 +233,16 @@ size_t LeafBlower::PushFour(const Gust& g, ParticleSystem& ps) {
     const int inside = ahead & clearIn;
     const int band = ahead & ~clearIn & ~clearOut;
     if ((inside | band) == 0) continue;
-    // math::Normalized of the level direction, then the push of Push.
+    __m128 vx = _mm_loadu_ps(&p[0].velocity.x), vy = _mm_loadu_ps(&p[1].velocity.x);
+    __m128 vz = _mm_loadu_ps(&p[2].velocity.x), vw = _mm_loadu_ps(&p[3].velocity.x);
+    _MM_TRANSPOSE4_PS(vx, vy, vz, vw);
+    // math::Normalized of the level direction, then the push of Push. Its height is 0 / m,
+    // which is +0 wherever the direction is level enough to divide by (and 0 elsewhere).
     const __m128 m = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(zero, zero)),
                                             _mm_mul_ps(dz, dz)));
     const __m128 level = _mm_cmpgt_ps(m, tiny);
     const __m128 hx = _mm_and_ps(level, _mm_div_ps(dx, m));
-    const __m128 hy = _mm_and_ps(level, _mm_div_ps(zero, m));
+    const __m128 hy = zero;
     const __m128 hz = _mm_and_ps(level, _mm_div_ps(dz, m));
     const __m128 kdt = _mm_mul_ps(_mm_sub_ps(one, _mm_div_ps(d2, R2)), dt);
     alignas(16) float out[3][4];
@@ -264,16 +274,15 @@ size_t LeafBlower::PushFour(const Gust& g, ParticleSystem& ps) {
       }
     }
     for (int l = 0; l < 4; ++l) {
-      const int i = idx[l];
       if (band >> l & 1) {
         Vec3 v;
-        if (g.Push(p[i], v)) ps.SetParticleVelocity(i, v);
-      } else if ((inside >> l & 1) && !((mayCross >> l & 1) && g.Shielded(p[i]))) {
-        ps.SetParticleVelocity(i, Vec3(out[0][l], out[1][l], out[2][l]));
+        if (g.Push(p[l], v)) ps.SetParticleVelocity(first + l, v);
+      } else if ((inside >> l & 1) && !((mayCross >> l & 1) && g.Shielded(p[l]))) {
+        ps.SetParticleVelocity(first + l, Vec3(out[0][l], out[1][l], out[2][l]));
       }
     }
   }
-  return n;
+  return count;
 }
 #endif
 

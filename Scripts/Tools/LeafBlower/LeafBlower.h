@@ -37,11 +37,11 @@ class LeafBlower : public Component {
 
  private:
   struct Gust;
-  size_t PushFour(const Gust& g, ParticleSystem& ps);
+  int PushFours(const Gust& g, ParticleSystem& ps);
 
   bool _isBlowing = false;
   std::vector<WorldBox> _obstacles;  // this frame's obstacles within reach
-  std::vector<int> _near;            // one system's leaves within reach, this frame
+  std::vector<int> _near;            // one system's leaves within reach, this frame (without SSE)
 };
 
 }  // namespace ms
