@@ -159,8 +159,10 @@ bool SoftwareWebGl() {
 }
 
 // Follows the canvas's size on the page with its pixel size: the device pixel ratio within the
-// pixel budget, times the pixel scale the frame times ask for.
-void FitCanvas(ms::engine::Window& window, double scale) {
+// pixel budget, times the pixel scale the frame times ask for. The front end resizes it, so
+// that mouse events already in count where they were made.
+void FitCanvas(ms::engine::WindowFrontend& fe, double scale) {
+  ms::engine::Window& window = fe.GetWindow();
   double cssW = 0, cssH = 0;
   if (emscripten_get_element_css_size("#canvas", &cssW, &cssH) != EMSCRIPTEN_RESULT_SUCCESS || cssW < 1 || cssH < 1)
     return;
@@ -170,7 +172,7 @@ void FitCanvas(ms::engine::Window& window, double scale) {
   const int h = std::max(1, static_cast<int>(std::lround(cssH * ratio)));
   int cw = 0, ch = 0;
   window.DrawableSize(cw, ch);
-  if (cw != w || ch != h) window.SetSize(w, h);
+  if (cw != w || ch != h) fe.ResizePixels(w, h);
 }
 
 // Hands the data folder to IndexedDB when anything in it changed.
@@ -204,7 +206,7 @@ void Frame() {
   game.lastFrame = now;
   const double started = emscripten_get_now();
   try {
-    FitCanvas(fe.GetWindow(), game.pixelScale.Scale());
+    FitCanvas(fe, game.pixelScale.Scale());
     game.session->RunFrames(1);
   } catch (const std::exception& e) {
     ShowPageError(e.what());
@@ -288,7 +290,7 @@ EMSCRIPTEN_KEEPALIVE void ms_web_start(int storageKept) {
       var m = /[?&]scale=([0-9.]+)(&|$)/.exec(location.search);
       return m ? Number(m[1]) : 0;
     }));
-    FitCanvas(fe.GetWindow(), g_game->pixelScale.Scale());
+    FitCanvas(fe, g_game->pixelScale.Scale());
     world.LoadSceneNow("First");
     ms::app::SessionSettings ss;
     ss.fps = 30;

@@ -80,6 +80,23 @@ void DeviceInput::SetScreenSize(int width, int height) {
   }
 }
 
+void DeviceInput::Rescale(int width, int height) {
+  if (width <= 0 || height <= 0 || (width == width_ && height == height_)) return;
+  const Vec2 k(static_cast<float>(width) / static_cast<float>(width_), static_cast<float>(height) / static_cast<float>(height_));
+  mouseAt_ *= k;
+  mouseDownAt_ *= k;
+  for (Touch& t : touches_) {
+    t.start *= k;
+    t.last *= k;
+  }
+  joystickCentre_ *= k;
+  joystickKnob_ *= k;
+  padCursor_ *= k;
+  width_ = width;
+  height_ = height;
+  rescaled_ = true;
+}
+
 float DeviceInput::LookScale() const { return Options::LookSensitivity(); }
 
 void DeviceInput::Action(unsigned source, bool down) {
@@ -218,10 +235,14 @@ void DeviceInput::Handle(const SDL_Event& e) {
       break;
     }
 
-    case SDL_MOUSEMOTION:
+    case SDL_MOUSEMOTION: {
       if (e.motion.which == SDL_TOUCH_MOUSEID) break;
       usedTouch_ = false;
-      mouseAt_ = Vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+      const Vec2 at(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+      // SDL measures the first move after a rescale from its place in the old pixels.
+      const float dy = rescaled_ ? at.y - mouseAt_.y : static_cast<float>(e.motion.yrel);
+      rescaled_ = false;
+      mouseAt_ = sdlMouseAt_ = at;
       if (captured_) {
         mouseLook_ += Vec2(static_cast<float>(e.motion.xrel), static_cast<float>(e.motion.yrel));
         break;
@@ -233,17 +254,23 @@ void DeviceInput::Handle(const SDL_Event& e) {
           QueuePointer(up, kMousePointer, Vec2(-1e5f));
         }
         // The list follows the pointer: dragging up shows the rows further down.
-        if (mouseDragScroll_) Scroll(mouseAt_, -static_cast<float>(e.motion.yrel) / UI::CanvasScale());
+        if (mouseDragScroll_) Scroll(mouseAt_, -dy / UI::CanvasScale());
         else QueuePointer(move, kMousePointer, mouseAt_);
       }
       break;
+    }
 
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
       usedTouch_ = false;
       const bool pressed = e.type == SDL_MOUSEBUTTONDOWN;
-      mouseAt_ = Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+      {
+        // A button where SDL last put the mouse is where the mouse is now: the window's pixels
+        // may have changed since (Rescale), SDL's place for it has not.
+        const Vec2 at(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+        if (at != sdlMouseAt_) mouseAt_ = sdlMouseAt_ = at;
+      }
       if (captured_) {
         Action(kMouse, pressed);
         break;

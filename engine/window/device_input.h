@@ -44,6 +44,11 @@ class DeviceInput {
   // false: devices drive nothing of the game (a script does); window keys still work.
   void SetDrivesGame(bool on) { drives_ = on; }
   void SetScreenSize(int width, int height);
+  // The window keeps its place and size on screen but counts another number of pixels (the
+  // browser's canvas, whose pixels follow the frame times): every place the devices hold (the
+  // mouse, touches, the joystick, the controller's pointer) moves to the same spot in the new
+  // pixels, so that a drag or a held finger goes on without a jump.
+  void Rescale(int width, int height);
   // One SDL event. Call with the world current.
   void Handle(const SDL_Event& e);
   // After the frame's events: sets the axes for the next frame. `dt` is the frame step the
@@ -98,6 +103,10 @@ class DeviceInput {
   unsigned actionSources_ = 0;
   bool keys_[4] = {false, false, false, false};  // left, right, down, up
   Vec2 mouseAt_{0}, mouseLook_{0};
+  // Where SDL last put the mouse, in the pixels of its event: a button event repeats it when
+  // the mouse has not moved since, also when the window's pixels changed in between.
+  Vec2 sdlMouseAt_{-1};
+  bool rescaled_ = false;  // since the last mouse move
   bool mouseDown_ = false, mouseDragScroll_ = false;
   Vec2 mouseDownAt_{0};
   Ref<GameObject> hovered_;

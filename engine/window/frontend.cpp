@@ -194,6 +194,26 @@ void WindowFrontend::OnRender() {
 
 void WindowFrontend::PollEvents() {
   World& world = World::Current();
+  HandleWaitingEvents();
+  if (input_->TakeFullscreenToggle()) window_->ToggleFullscreen();
+  // Steady-rate input (a held stick) is scaled by the frame step the world just ran.
+  const float dt = world.FrameCount() > 0 ? world.DeltaTime() : 1.f / static_cast<float>(TargetFps());
+  input_->EndOfEvents(std::min(dt, 0.1f));
+}
+
+void WindowFrontend::ResizePixels(int width, int height) {
+  if (!window_ || width <= 0 || height <= 0) return;
+  int w = 0, h = 0;
+  window_->DrawableSize(w, h);
+  if (w == width && h == height) return;
+  HandleWaitingEvents();
+  window_->SetSize(width, height);
+  window_->DrawableSize(w, h);
+  input_->Rescale(w, h);
+}
+
+void WindowFrontend::HandleWaitingEvents() {
+  World& world = World::Current();
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
@@ -206,10 +226,6 @@ void WindowFrontend::PollEvents() {
     }
     input_->Handle(e);
   }
-  if (input_->TakeFullscreenToggle()) window_->ToggleFullscreen();
-  // Steady-rate input (a held stick) is scaled by the frame step the world just ran.
-  const float dt = world.FrameCount() > 0 ? world.DeltaTime() : 1.f / static_cast<float>(TargetFps());
-  input_->EndOfEvents(std::min(dt, 0.1f));
 }
 
 FrameStats WindowFrontend::Stats() const {

@@ -62,6 +62,12 @@ class WindowFrontend : public Service {
   bool Capture(render::ImageRgba& out, std::vector<WidgetNote>* notes = nullptr);
   // Reads the devices now (the front end also does so after every frame).
   void PollEvents();
+  // Gives the window another pixel size while it keeps its place and size on screen (the
+  // browser's canvas, whose pixels follow the frame times). The device events waiting now
+  // count in the old pixels, as the widgets of this frame are laid out: they are read first
+  // (a click that came in just before lands where it was made), then the window changes, and
+  // the places the devices hold move to the same spots in the new pixels.
+  void ResizePixels(int width, int height);
 
   FrameStats Stats() const;
   const render::RenderStats& LastRender() const { return renderer_->Stats(); }
@@ -76,6 +82,7 @@ class WindowFrontend : public Service {
  private:
   void Draw(int width, int height);
   void WriteScreenshot();
+  void HandleWaitingEvents();
 
   FrontendSettings settings_;
   std::unique_ptr<Window> window_;

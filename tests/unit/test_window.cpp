@@ -373,6 +373,52 @@ TEST_F(WindowInput, TouchJoystickLookAreaAndTaps) {
   EXPECT_FLOAT_EQ(Axis("Look X"), 0);
 }
 
+// The window keeps its size on screen while its pixels change (the browser's canvas, whose
+// pixel scale follows the frame times). A click that came in just before counts where it was
+// made; a click after it without a move (SDL repeats its place for the mouse in the old
+// pixels) lands where the mouse rests; a finger held on the look area goes on without a jump.
+TEST_F(WindowInput, ClicksAndTouchesKeepTheirPlaceWhenThePixelsChange) {
+  GameObject* panel = Canvas("Shop", 5);  // an open window: the mouse points and clicks
+  GameObject* buy = Box(panel, "Buy", Vec2(1500, 300), Vec2(160, 120));
+  int clicks = 0;
+  buy->AddComponent<Button>()->onClick.Add([&] { ++clicks; });
+  Frames();
+  const Vec2 at = Screen(Vec2(1500, 300));  // in the window's 1280 x 720 pixels
+  MouseMove(at, 0, 0);
+  MouseButton(at, true);
+  MouseButton(at, false);
+  fe_->ResizePixels(640, 360);
+  Frames();
+  EXPECT_EQ(clicks, 1) << "the click made before the change";
+  MouseButton(at, true);
+  MouseButton(at, false);
+  Frames();
+  EXPECT_EQ(clicks, 2) << "the click on the resting mouse after the change";
+  const Vec2 half = Screen(Vec2(1500, 300));
+  EXPECT_NEAR(half.x, at.x * 0.5f, 1.f);
+  MouseMove(half + Vec2(3, 0), 3, 0);
+  MouseButton(half + Vec2(3, 0), true);
+  MouseButton(half + Vec2(3, 0), false);
+  Frames();
+  EXPECT_EQ(clicks, 3) << "a click after a move, in the new pixels";
+  panel->SetActive(false);
+  Frames();
+
+  // A finger on the look area moves a twentieth of the screen, the pixels double under it, and
+  // it moves a twentieth again: the same turn both times.
+  Finger(SDL_FINGERDOWN, 7, 0.75f, 0.5f);
+  Finger(SDL_FINGERMOTION, 7, 0.75f + 64.f / 1280.f, 0.5f);
+  Frames();
+  const float before = Axis("Look X");
+  EXPECT_GT(before, 0.f);
+  fe_->ResizePixels(1280, 720);
+  Finger(SDL_FINGERMOTION, 7, 0.75f + 128.f / 1280.f, 0.5f);
+  Frames();
+  EXPECT_NEAR(Axis("Look X"), before, before * 0.02f) << "no jump when the pixels doubled";
+  Finger(SDL_FINGERUP, 7, 0.85f, 0.5f);
+  Frames();
+}
+
 TEST_F(WindowInput, AVirtualControllerWalksLooksActsAndComesAndGoes) {
   const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
                                                SDL_CONTROLLER_BUTTON_MAX, 0);

@@ -23,6 +23,7 @@ import { serve } from '../serve.mjs';
 import { sleep, until, dump, run, openGame, drag, widgetRect, capture, answerConsent } from './helpers.mjs';
 import { phoneWithDamagedStore, backupAndController, damagedRecord, damagedContent } from './trouble_cases.mjs';
 import { exportByTouch, importInAnotherBrowser } from './progress_cases.mjs';
+import { clicksWhileTheCanvasResizes } from './resize_cases.mjs';
 
 const argv = process.argv.slice(2);
 const option = (name) => { const i = argv.indexOf(name); return i >= 0 ? argv.splice(i, 2)[1] : undefined; };
@@ -267,6 +268,9 @@ try {
   const shown = notice.widgets['HUD/Notice/Text'];
   check(notice.save.notice === 'Progress will not be kept' && shown && shown.visible,
         'and says on the HUD that progress will not be kept', `${notice.save.notice}`);
+  // The same desktop page: mouse clicks while the canvas's pixel count changes.
+  current = 'clicks while the canvas resizes';
+  await clicksWhileTheCanvasResizes(p3, check);
   await priv.close();
 
   // --- a damaged save, content that does not load, a controller ------------------------------
