@@ -227,7 +227,8 @@ export async function damagedContent({ browser, url, siteDir, check, section }) 
 }
 
 // A controller plugged into the browser: the left stick walks, the right stick looks, A uses
-// the tool in hand, and pulling the controller out lets go of what it held.
+// the tool in hand, Start opens the menu and B closes it, and pulling the controller out lets
+// go of what it held.
 async function controller(page, check) {
   await answerConsentWithMouse(page);
   await page.evaluate(() => window.testPad.connect());
@@ -262,6 +263,15 @@ async function controller(page, check) {
     .catch(() => dump(page));
   await pad({ buttons: { 0: 0 } });
   check(d.bag.leaves > 0, 'button A uses the hand vacuum', `bag ${d.bag.leaves}`);
+
+  // Start opens the menu and B, the controller's back button, closes it.
+  const menuShown = (want) => until(page, (w) => { const x = window.maplesweep.dump().widgets['Menu/Close']; return !!(x && x.visible) === w; },
+                                    want, 5000, want ? 'the menu' : 'the menu to close').then(() => true, () => false);
+  const tap = async (button) => { await pad({ buttons: { [button]: 1 } }); await sleep(200); await pad({ buttons: { [button]: 0 } }); };
+  await tap(9);
+  check(await menuShown(true), 'Start opens the menu');
+  await tap(1);
+  check(await menuShown(false), 'B closes it');
 
   // The controller pulled out with the stick pushed: the player stops.
   await pad({ axes: { 1: -1 } });
