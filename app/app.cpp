@@ -173,7 +173,7 @@ int Run(const Options& o, std::ostream& out, std::ostream& err,
       status = 2;
     }
   }
-  if (o.frameStats) ReportFrameStats(world, err);
+  if (o.frameStats) ReportFrameStats(world, session.StepMs(), session.SceneFirstFrame(), err);
   return status;
 }
 

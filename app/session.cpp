@@ -30,14 +30,21 @@ bool Session::RunFrames(std::int64_t n) {
       End();
       break;
     }
+    const double stepStart = WallSeconds();
     if (settings_.measuredSteps) {
-      const double now = WallSeconds();
+      const double now = stepStart;
       float step = lastFrameAt_ < 0 ? step_ : static_cast<float>(now - lastFrameAt_);
       lastFrameAt_ = now;
       step = step < 1e-4f ? 1e-4f : (step > 0.1f ? 0.1f : step);
       world_.RunFrame(step);
     } else {
       world_.RunFrame(step_);
+    }
+    stepMs_.push_back(static_cast<float>((WallSeconds() - stepStart) * 1000.0));
+    // A scene loaded at the end of this frame is in play from the next one.
+    if (world_.SceneName() != sceneName_) {
+      sceneName_ = world_.SceneName();
+      sceneFirstFrame_ = stepMs_.size();
     }
     ++framesRun_;
     if (settings_.paceToRealTime) {

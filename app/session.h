@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <string>
+#include <vector>
 
 #include "engine/core/world.h"
 
@@ -40,6 +42,11 @@ class Session {
   int Fps() const { return settings_.fps; }
   float Step() const { return step_; }
   std::int64_t FramesRun() const { return framesRun_; }
+  // The wall time each frame's world step took, in milliseconds, frame by frame (--frame-stats).
+  const std::vector<float>& StepMs() const { return stepMs_; }
+  // The first frame (0-based index into StepMs) of the scene in play, and its name.
+  size_t SceneFirstFrame() const { return sceneFirstFrame_; }
+  const std::string& SceneName() const { return sceneName_; }
 
  private:
   void CheckQuit();
@@ -52,6 +59,9 @@ class Session {
   bool beforeQuitRaised_ = false;
   double paceStart_ = -1;
   double lastFrameAt_ = -1;
+  std::vector<float> stepMs_;
+  size_t sceneFirstFrame_ = 0;
+  std::string sceneName_;
 };
 
 }  // namespace ms::app

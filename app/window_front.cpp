@@ -1,5 +1,6 @@
 #include "app/window_front.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iomanip>
 #include <ostream>
@@ -63,7 +64,8 @@ bool WriteWindowScreenshot(engine::World& world, const std::string& path, std::o
   return true;
 }
 
-void ReportFrameStats(engine::World& world, std::ostream& err) {
+void ReportFrameStats(engine::World& world, const std::vector<float>& stepMs, size_t sceneFrom,
+                      std::ostream& err) {
   std::ostream& o = err;
   const auto flags = o.flags();
   o << std::fixed << std::setprecision(1);
@@ -74,6 +76,22 @@ void ReportFrameStats(engine::World& world, std::ostream& err) {
       << s.p95WorkMs << " max " << s.maxWorkMs << "; render ms mean " << s.meanRenderMs << "; ";
   } else {
     o << "frame stats: headless; ";
+    if (!stepMs.empty()) {
+      std::vector<float> sorted = stepMs;
+      std::sort(sorted.begin(), sorted.end());
+      double sum = 0;
+      for (float x : stepMs) sum += x;
+      const size_t worst = static_cast<size_t>(std::max_element(stepMs.begin(), stepMs.end()) - stepMs.begin());
+      o << stepMs.size() << " frames; step ms mean " << sum / static_cast<double>(stepMs.size()) << " p95 "
+        << sorted[std::min(sorted.size() - 1, static_cast<size_t>(static_cast<double>(sorted.size()) * 0.95))]
+        << " max " << stepMs[worst] << " (frame " << worst + 1 << "); ";
+      if (sceneFrom > 0 && sceneFrom < stepMs.size()) {
+        const size_t w = static_cast<size_t>(
+            std::max_element(stepMs.begin() + static_cast<std::ptrdiff_t>(sceneFrom), stepMs.end()) - stepMs.begin());
+        o << "scene " << world.SceneName() << " from frame " << sceneFrom + 1 << ": max " << stepMs[w]
+          << " (frame " << w + 1 << "); ";
+      }
+    }
   }
   o << "peak resident " << engine::PeakResidentMegabytes() << " MB" << std::endl;
   o.flags(flags);

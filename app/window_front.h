@@ -3,6 +3,7 @@
 // and writes its screenshot and frame figures when the run ends.
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "app/options.h"
 #include "engine/core/world.h"
@@ -19,7 +20,10 @@ bool WindowIsOffscreen(engine::World& world);
 // pixel rectangle, colour and text of every widget drawn; false with one line on `err`.
 bool WriteWindowScreenshot(engine::World& world, const std::string& path, std::ostream& err);
 // One line: frames, frame interval and work times (mean / 95th percentile / max) and the
-// peak resident memory.
-void ReportFrameStats(engine::World& world, std::ostream& err);
+// peak resident memory; headless, the world step's times (`stepMs`, frame by frame: mean /
+// 95th percentile / max and the frame of the max, and the max from frame `sceneFrom` on, when
+// the scene in play began) instead of the window's.
+void ReportFrameStats(engine::World& world, const std::vector<float>& stepMs, size_t sceneFrom,
+                      std::ostream& err);
 
 }  // namespace ms::app

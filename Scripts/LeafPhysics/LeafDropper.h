@@ -6,6 +6,14 @@
 // The settling height h: each leaf looks for ground with a ray from h above it to h below it.
 // A leaf that would lie inside or under a solid on `solidLayer` is put on free ground of its
 // own system's area instead.
+//
+// A level's leaves are settled in one frame, 0.5 s after the level is loaded; the ground under
+// them is looked up ahead during that half second, a share each frame, so that the settling
+// frame itself does not stall on a hundred thousand leaves. The settle takes a leaf's ground
+// from that look only while the leaf lies exactly where it lay when it was looked up and the
+// ground is where it was; any other leaf looks again then. The result is that of settling every
+// leaf at once in that frame.
+#include <cstdint>
 #include <vector>
 
 #include "platform/particles.h"
@@ -32,9 +40,36 @@ class LeafDropper : public Component {
   Routine Drop(float hight);
   // Settles every live particle (marked or not) of one system at once.
   void DropLeavesToGround(ParticleSystem* leafSystem, float hight);
+  // How many leaves of the last level settle took their ground from the look ahead (the
+  // others looked again as they settled); for tests and measurements.
+  int SettledFromLookAhead() const { return _fromLookAhead; }
 
   void OnCreate() override;
   void OnDestroy() override;
+
+ private:
+  // One leaf's ground as looked up ahead of the settle (56 bytes a leaf, for half a second).
+  struct Look {
+    enum State : std::uint8_t { LookAgain, NoGround, Ground };
+    Vec3 from{0}, rotationFrom{0};  // the leaf's position and rotation when looked up
+    float groundY = 0;              // the ground straight under it (the hit's x and z are its own)
+    Vec3 normal{0};
+    Vec3 rotation{0};               // its rotation tilted to that ground
+    State state = LookAgain;
+  };
+  struct SystemLooks {
+    Ref<ParticleSystem> system;
+    std::vector<Look> looks;  // by particle index; fewer while the look ahead runs
+  };
+  Routine LookAhead(int generation, float hight);
+  void DropLeavesToGround(ParticleSystem* leafSystem, float hight, const std::vector<Look>* looks);
+  bool GroundUnchanged();
+
+  int _generation = 0;            // one per SetLeafDropper: an older look ahead stops
+  float _lookHeight = 0;
+  std::vector<SystemLooks> _ahead;
+  std::vector<WorldBox> _groundThen, _groundNow, _solids;
+  int _fromLookAhead = 0;
 };
 
 }  // namespace ms

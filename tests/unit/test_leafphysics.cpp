@@ -310,3 +310,69 @@ TEST(LeafPhysics, AMovingLeafOverNoGroundKeepsFalling) {
 }
 
 }  // namespace
+
+namespace {
+// A stored game on level 1 whose one leaf system holds `n` leaves lying 0.1 above its ground
+// on a 0.3 grid, a bench among them.
+std::unique_ptr<FlowScene> RestoredYard(const fs::path& dir, int n) {
+  nlohmann::json positions = nlohmann::json::array();
+  for (int i = 0; i < n; ++i)
+    positions.push_back({{"x", -1.8 + 0.3 * (i % 13)}, {"y", 0.1}, {"z", -1.8 + 0.3 * (i / 13)}});
+  const nlohmann::json record = {
+      {"currentLevelIndex", 1}, {"highestReachedLevel", 1}, {"fixApplied_Level2", true},
+      {"levelData", {{"levelIndex", 1}, {"sectors", {{{"particleSystems", {{{"positions", positions}}}}}}}}}};
+  WriteStore(dir, record.dump());
+  auto s = std::make_unique<FlowScene>(dir, 1);
+  LevelSpec l;
+  l.sectors[0].systems[0].count = n;
+  RegisterTestLevel(1, l);
+  s->Build();
+  s->dropper->solidLayer = ms::SolidLayers();
+  auto* bench = ms::CreateObject("Bench");
+  bench->SetLayer(ms::GameLayer::Props);
+  bench->GetTransform().SetLocalPosition(Vec3(-1, 0.45f, 0));
+  bench->AddComponent<ms::BoxCollider>()->size = Vec3(1, 0.9f, 2);
+  return s;
+}
+}  // namespace
+
+TEST(LeafDropper, ARestoredLevelSettlesFromTheGroundLookedUpAheadAsItWouldAllAtOnce) {
+  // The same stored game started twice: once as it is, once with a ground collider added far
+  // away during the wait, so that nothing looked up ahead may be used and every leaf looks
+  // for its ground in the settling frame. In both a leaf is moved during the wait.
+  constexpr int kLeaves = 150;
+  std::vector<Particle> settled[2];
+  int fromLookAhead[2] = {0, 0};
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "looked up ahead" : "all looked up in the settling frame");
+    auto s = RestoredYard(FreshDir(run == 0 ? "ahead" : "atonce"), kLeaves);
+    s->Frames(6);
+    ms::ParticleSystem* ps = s->SectorAt(0)->GetParticles()[0].Get();
+    ASSERT_EQ(ps->ParticleCount(), kLeaves);
+    EXPECT_NEAR(ps->Live()[0].position.y, 0.1f, 1e-6f) << "not settled during the wait";
+    Particle moved = ps->Live()[7];
+    moved.position.x += 0.05f;
+    ps->SetParticle(7, moved);
+    if (run == 1) {
+      auto* far = ms::CreateObject("FarGround");
+      far->SetLayer(ms::GameLayer::Ground);
+      far->GetTransform().SetLocalPosition(Vec3(500, -0.5f, 500));
+      far->AddComponent<ms::BoxCollider>()->size = Vec3(2, 1, 2);
+    }
+    s->Frames(14);
+    settled[run] = ps->Live();
+    fromLookAhead[run] = s->dropper->SettledFromLookAhead();
+    int covered = 0;
+    for (const Particle& p : settled[run]) {
+      EXPECT_GE(p.position.y, 0.01f - 1e-6f);
+      EXPECT_LE(p.position.y, 0.02f + 1e-6f);
+      covered += ms::leaves::Covered(p.position, ms::SolidLayers()) ? 1 : 0;
+    }
+    EXPECT_EQ(covered, 0) << "no leaf left in or under the bench";
+  }
+  EXPECT_EQ(fromLookAhead[0], kLeaves - 1) << "all but the moved leaf from the look ahead";
+  EXPECT_EQ(fromLookAhead[1], 0);
+  ASSERT_EQ(settled[0].size(), settled[1].size());
+  for (size_t i = 0; i < settled[0].size(); ++i)
+    EXPECT_EQ(std::memcmp(&settled[0][i], &settled[1][i], sizeof(Particle)), 0) << "leaf " << i;
+}
