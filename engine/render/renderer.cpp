@@ -47,18 +47,27 @@ layout(location = 5) in vec4 iM2;
 layout(location = 6) in vec4 iM3;
 layout(location = 7) in vec4 iColor;
 uniform mat4 uViewProj;
+uniform int uUnlit;
 out vec3 vWorld;
-out vec3 vNormal;
-out vec4 vColor;
-out float vShade;
+out vec3 vLit;
+out float vMottle;
+// Every face of a shape is flat (its three corners share its normal), so its light is worked
+// out once per corner here rather than for each of its pixels; the pixels add the ground's
+// mottling and the fog, which change across the face.
 void main() {
   mat4 M = mat4(iM0, iM1, iM2, iM3);
   vec4 w = M * vec4(aPos, 1.0);
   vec3 s2 = vec3(dot(M[0].xyz, M[0].xyz), dot(M[1].xyz, M[1].xyz), dot(M[2].xyz, M[2].xyz));
-  vNormal = mat3(M) * (aNormal / max(s2, vec3(1e-8)));
+  vec3 n = normalize(mat3(M) * (aNormal / max(s2, vec3(1e-8))));
   vWorld = w.xyz;
-  vColor = iColor;
-  vShade = aShade;
+  if (uUnlit == 1) {
+    vLit = iColor.rgb;
+    vMottle = 0.0;
+  } else {
+    vLit = Light(iColor.rgb, n, w.xyz) * aShade;
+    // Upward faces (lawns, paths) get a soft mottling so that large flat areas read as ground.
+    vMottle = 0.18 * clamp(n.y, 0.0, 1.0);
+  }
   gl_Position = uViewProj * w;
 }
 )";
@@ -88,9 +97,8 @@ vec3 Fog(vec3 c, vec3 world) {
 
 const char* kShapeFsMain = R"(
 in vec3 vWorld;
-in vec3 vNormal;
-in vec4 vColor;
-in float vShade;
+in vec3 vLit;
+in float vMottle;
 uniform int uUnlit;
 out vec4 oColor;
 float Hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
@@ -100,13 +108,9 @@ float Noise(vec2 p) {
   return mix(mix(Hash(i), Hash(i + vec2(1, 0)), u.x), mix(Hash(i + vec2(0, 1)), Hash(i + vec2(1, 1)), u.x), u.y);
 }
 void main() {
-  if (uUnlit == 1) { oColor = vec4(vColor.rgb, 1.0); return; }
-  vec3 n = normalize(vNormal);
-  vec3 base = vColor.rgb;
-  // Upward faces (lawns, paths) get a soft mottling so that large flat areas read as ground.
+  if (uUnlit == 1) { oColor = vec4(vLit, 1.0); return; }
   float m = Noise(vWorld.xz * 0.45) * 0.6 + Noise(vWorld.xz * 1.9) * 0.4;
-  base *= 1.0 + (m - 0.5) * 0.18 * clamp(n.y, 0.0, 1.0);
-  oColor = vec4(Fog(Light(base, n, vWorld) * vShade, vWorld), 1.0);
+  oColor = vec4(Fog(vLit * (1.0 + (m - 0.5) * vMottle), vWorld), 1.0);
 }
 )";
 
@@ -119,32 +123,32 @@ layout(location = 3) in vec3 iEdgeX;
 layout(location = 4) in vec3 iEdgeZ;
 uniform mat4 uViewProj;
 out vec2 vUv;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec3 vColor;
+out vec3 vLit;
+out float vFog;
+// A leaf is flat and small: its light is the same over all of it and its fog changes by far
+// less than a shade of colour from one corner to the next, so both are worked out per corner.
 void main() {
   vec3 w = iPos + iEdgeX * aCorner.x + iEdgeZ * aCorner.y + vec3(0.0, 0.012, 0.0);
   vUv = vec2(aCorner.x + 0.5, 0.5 - aCorner.y);
-  vWorld = w;
-  vNormal = cross(iEdgeZ, iEdgeX);
-  vColor = iColor.rgb;
+  vec3 n = normalize(cross(iEdgeZ, iEdgeX));
+  if (n.y < 0.0) n = -n;  // a leaf is lit from the side that faces up
+  vLit = Light(iColor.rgb, n, w);
+  float d = length(w - uCamPos) * uFogDensity;
+  vFog = clamp(1.0 - exp(-d * d), 0.0, 0.9);
   gl_Position = uViewProj * vec4(w, 1.0);
 }
 )";
 
 const char* kLeafFsMain = R"(
 in vec2 vUv;
-in vec3 vWorld;
-in vec3 vNormal;
-in vec3 vColor;
+in vec3 vLit;
+in float vFog;
 uniform sampler2D uLeaf;
 out vec4 oColor;
 void main() {
   vec4 t = texture(uLeaf, vUv);
   if (t.a < 0.5) discard;
-  vec3 n = normalize(vNormal);
-  if (n.y < 0.0) n = -n;  // a leaf is lit from the side that faces up
-  oColor = vec4(Fog(Light(vColor * t.rgb, n, vWorld), vWorld), 1.0);
+  oColor = vec4(mix(vLit * t.rgb, uFogColor, vFog), 1.0);
 }
 )";
 
@@ -502,6 +506,7 @@ struct Renderer::Impl {
     GLuint vao[2] = {0, 0};     // shapes, outlines
     StreamBuffer instances[2];
   } meshes[kShapeKinds];
+  float meshRadius[kShapeKinds] = {};  // of each unit mesh, round its origin
   QuadPath leafQuads, shadowQuads;
   // Without instancing: every instance's vertices in one stream, drawn with plain draws (a
   // software rasteriser may set up each instance of an instanced draw as a draw of its own).
@@ -670,9 +675,10 @@ std::unique_ptr<Renderer> Renderer::Create(const RendererSettings& settings, std
   std::unique_ptr<Renderer> r(new Renderer());
   Impl& m = *r->impl_;
   const std::string lighting = kLightingGlsl;
+  const std::string shapeVs = lighting + kShapeVs, leafVs = lighting + kLeafVs;
   const std::string shapeFs = lighting + kShapeFsMain, leafFs = lighting + kLeafFsMain,
                     textFs = lighting + kTextFsMain, shadowFs = lighting + kShadowFsMain;
-  if (!m.shape.Build("shape", kShapeVs, shapeFs.c_str(), why) || !m.leaf.Build("leaf", kLeafVs, leafFs.c_str(), why) ||
+  if (!m.shape.Build("shape", shapeVs.c_str(), shapeFs.c_str(), why) || !m.leaf.Build("leaf", leafVs.c_str(), leafFs.c_str(), why) ||
       !m.shadow.Build("contact shadow", kShadowVs, shadowFs.c_str(), why) ||
       !m.text.Build("world text", kTextVs, textFs.c_str(), why) || !m.sky.Build("sky", kSkyVs, kSkyFs, why) ||
       !m.ui.Build("interface", kUiVs, kUiFs, why))
@@ -682,6 +688,7 @@ std::unique_ptr<Renderer> Renderer::Create(const RendererSettings& settings, std
   for (int k = 0; k < kShapeKinds; ++k) {
     MeshData data = BuildShapeMesh(static_cast<ShapeKind>(k));
     m.flat.meshes[k] = data.vertices;
+    for (const MeshVertex& v : data.vertices) m.meshRadius[k] = std::max(m.meshRadius[k], glm::length(v.position));
     auto& mesh = m.meshes[k];
     mesh.vertices = static_cast<int>(data.vertices.size());
     gl::GenBuffers(1, &mesh.vbo);
@@ -868,10 +875,20 @@ void Renderer::Render(engine::World& world, int width, int height, const UiDrawO
   gl::CullFace(GL_BACK);
 
   // Shapes, by kind.
+  // A shape wholly outside the view is left out: it would colour no pixel, and a software
+  // rasteriser pays for every triangle it is handed, seen or not.
   for (auto& list : m.instances[0]) list.clear();
+  const Frustum viewVolume(viewProj);
   for (ShapeRenderer* s : m.shapeList) {
     const Mat4 model = s->GetTransform().LocalToWorld() * glm::translate(Mat4(1), s->center) * glm::scale(Mat4(1), s->size);
-    m.instances[0][static_cast<int>(s->shape)].push_back({model, Vec4(s->color.r, s->color.g, s->color.b, s->color.a)});
+    const int kind = static_cast<int>(s->shape);
+    if (cullShapes_) {
+      const float stretch = std::sqrt(std::max({glm::dot(Vec3(model[0]), Vec3(model[0])), glm::dot(Vec3(model[1]), Vec3(model[1])),
+                                                glm::dot(Vec3(model[2]), Vec3(model[2]))}));
+      if (!viewVolume.Sees(Vec3(model[3]), m.meshRadius[kind] * stretch)) continue;
+    }
+    m.instances[0][kind].push_back({model, Vec4(s->color.r, s->color.g, s->color.b, s->color.a)});
+    ++stats_.shapesDrawn;
   }
   stats_.shapes = static_cast<int>(m.shapeList.size());
   m.shape.Use();

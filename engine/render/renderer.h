@@ -43,6 +43,7 @@ struct RendererSettings {
 
 struct RenderStats {
   int shapes = 0, outlined = 0, worldTexts = 0, drawCalls = 0;
+  int shapesDrawn = 0;  // of the shapes, those that reach into the view
   int leaves = 0;       // in the active leaf systems
   int leavesDrawn = 0;  // of those, the ones that can show (in view, big enough for a pixel)
   int leafSystems = 0;  // systems with leaves drawn
@@ -74,6 +75,8 @@ class Renderer {
   // Leaves outside the view or too far to show are left out (on by default). Off, every leaf
   // is drawn: for checks that leaving them out changes no pixel.
   void SetLeafCulling(bool on) { cullLeaves_ = on; }
+  // Shapes wholly outside the view are left out (on by default); off, every shape is drawn.
+  void SetShapeCulling(bool on) { cullShapes_ = on; }
   // Shapes and leaves are drawn instanced (on by default). Off, each instance's vertices are
   // made on the CPU and drawn with plain draws, for the same picture: a software rasteriser
   // (the browser's, without a GPU) sets up every instance as a draw of its own, so thousands of
@@ -99,6 +102,7 @@ class Renderer {
   RenderStats stats_;
   ViewInfo view_;
   bool cullLeaves_ = true;
+  bool cullShapes_ = true;
   bool instancing_ = true;
   bool shadows_ = true;
   void DrawShadows(const Mat4& viewProj, Vec3 camPos, const Environment& env);

@@ -591,6 +591,39 @@ TEST_F(OffscreenRender, LeavesThatCannotShowAreLeftOutAndNoPixelChanges) {
   EXPECT_EQ(differ, 0u) << "leaving out leaves that cannot show changes no pixel";
 }
 
+// Shapes wholly outside the view are left out; those that reach into it from outside are kept
+// (a long fence whose middle lies off the left edge, a tall post whose middle is above the
+// picture, a turned plank whose end swings into view).
+TEST_F(OffscreenRender, ShapesOutsideTheViewAreLeftOutAndNoPixelChanges) {
+  testscene::BuildYard();
+  const Color kFence{0.45f, 0.3f, 0.2f, 1};
+  for (int i = 0; i < 20; ++i)  // behind the camera
+    testscene::Shape("Behind" + std::to_string(i), ShapeKind::Box, Vec3(static_cast<float>(i) - 10.f, 0.5f, -8.f),
+                     Vec3(0.8f), kFence);
+  testscene::Shape("FarLeft", ShapeKind::Sphere, Vec3(-80, 1, 10), Vec3(2), kFence);
+  testscene::Shape("LongFence", ShapeKind::Box, Vec3(-30, 0.6f, 14), Vec3(52, 1.2f, 0.2f), kFence);
+  testscene::Shape("TallPost", ShapeKind::Cylinder, Vec3(3, 30, 14), Vec3(0.4f, 60, 0.4f), kFence);
+  GameObject* plank = testscene::Shape("TurnedPlank", ShapeKind::Box, Vec3(-22, 0.3f, 14), Vec3(0.3f, 0.3f, 1), kFence);
+  plank->GetTransform().SetLocalScale(Vec3(1, 1, 40));
+  plank->GetTransform().SetRotation(math::Euler(0, 90, 0));  // its 40 m length along X, toward the view
+  Frames(2);
+  const render::ImageRgba culled = Shot("shapes_culled");
+  const render::RenderStats st = frontend_->LastRender();
+  EXPECT_LT(st.shapesDrawn, st.shapes - 20) << "the boxes behind and the far sphere are left out";
+
+  frontend_->GetRenderer().SetShapeCulling(false);
+  const render::ImageRgba all = Shot("shapes_all");
+  EXPECT_EQ(frontend_->LastRender().shapesDrawn, frontend_->LastRender().shapes);
+  ASSERT_EQ(all.pixels.size(), culled.pixels.size());
+  size_t differ = 0;
+  for (size_t i = 0; i < all.pixels.size(); ++i) differ += all.pixels[i] != culled.pixels[i];
+  EXPECT_EQ(differ, 0u) << "leaving out shapes outside the view changes no pixel";
+  // The shapes reaching in from outside are in the picture: the fence's dark brown at the left
+  // edge, on the horizon.
+  EXPECT_GT(Count(all, 0, 175, 60, 240, [](Rgb c) { return c.r > c.g && c.g > c.b && c.r < 0.5f && c.r - c.b > 0.05f; }),
+            60 * 65 / 2);
+}
+
 TEST_F(OffscreenRender, LeavesThatTurnGrowOrGoAreDrawnAsTheyAreNow) {
   // The renderer keeps each leaf's turned quad between frames, also while the system is
   // switched off: a change of the leaves must show, and putting them back must give the first
