@@ -125,6 +125,8 @@ class Transform {
 
   // Grows whenever any transform in the world changes (colliders resync when it moved).
   static std::uint64_t ChangeCounter();
+  // Grows whenever an object is given another parent.
+  static std::uint64_t HierarchyCounter();
   // Whether this transform or a parent changed after ChangeCounter() read `counter`, i.e.
   // whether its world pose may differ from the one read then.
   bool ChangedSince(std::uint64_t counter) const {

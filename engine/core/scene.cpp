@@ -1,5 +1,6 @@
 // Transforms, objects and components (platform/scene.h); the world runs their lifecycle.
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <sstream>
 
@@ -14,23 +15,36 @@ using engine::World;
 
 namespace {
 std::uint64_t g_transformChanges = 1;
+std::uint64_t g_hierarchyChanges = 1;
+
+// A value set again bit for bit (a per-frame look with no mouse motion, a tween at rest) is no
+// change: what follows transforms (the physics) then has nothing to re-read.
+template <class T>
+bool SameTransformBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Transform
 
 std::uint64_t Transform::ChangeCounter() { return g_transformChanges; }
+std::uint64_t Transform::HierarchyCounter() { return g_hierarchyChanges; }
 void Transform::Touch() { changed_ = ++g_transformChanges; }
 
 void Transform::SetLocalPosition(Vec3 p) {
+  if (SameTransformBits(p, localPos_)) return;
   localPos_ = p;
   Touch();
 }
 void Transform::SetLocalRotation(Quat q) {
-  localRot_ = glm::normalize(q);
+  const Quat n = glm::normalize(q);
+  if (SameTransformBits(n, localRot_)) return;
+  localRot_ = n;
   Touch();
 }
 void Transform::SetLocalScale(Vec3 s) {
+  if (SameTransformBits(s, localScale_)) return;
   localScale_ = s;
   Touch();
 }
@@ -85,6 +99,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     w.DetachRoot(object_);
   }
   parent_ = parent;
+  ++g_hierarchyChanges;
   if (parent_) {
     parent_->children_.push_back(this);
   } else {

@@ -204,27 +204,45 @@ bool PhysicsWorld::MoveController(CharacterController& cc, Vec3 delta) {
   Mover mover{Bullet(), *ki, std::cos(slope * math::kPi / 180.f) - 1e-4f};
 
   const Vec3 start = pose.position + pose.rotation * (cc.center * pose.scale);
-  Vec3 p = mover.Recover(start);
-  bool below = false;
-  const Vec3 horizontal(delta.x, 0, delta.z);
   const bool wasGrounded = cc.IsGrounded();
-  if (glm::dot(horizontal, horizontal) > 1e-12f)
-    p = mover.Walk(p, horizontal, cc.stepOffset, wasGrounded, below);
-  if (delta.y < 0) {
-    p = mover.Fall(p, -delta.y, below);
-  } else if (delta.y > 0) {
-    bool ignored = false;
-    p = mover.Slide(p, Vec3(0, delta.y, 0), false, ignored);
-  } else if (!below) {
-    SweepHit g = mover.Sweep(p, kDown, 2 * kSkin);
-    below = g.hit && mover.Walkable(g.normal);
+  // A player standing on still ground falls by the same step each frame and stays where he
+  // was: the sweeps are not done again while nothing they could meet has changed.
+  CharacterController::Impl::LastMove& last = ki->last;
+  const bool same = last.valid && last.contents == s_->contents && last.pose == pose &&
+                    last.center == cc.center && last.delta == delta && last.radius == r &&
+                    last.height == h && last.slopeLimit == slope &&
+                    last.stepOffset == cc.stepOffset && last.wasGrounded == wasGrounded;
+  Vec3 p = start;
+  bool below = false;
+  if (same) {
+    p = last.end;
+    below = last.below;
+  } else {
+    p = mover.Recover(start);
+    const Vec3 horizontal(delta.x, 0, delta.z);
+    if (glm::dot(horizontal, horizontal) > 1e-12f)
+      p = mover.Walk(p, horizontal, cc.stepOffset, wasGrounded, below);
+    if (delta.y < 0) {
+      p = mover.Fall(p, -delta.y, below);
+    } else if (delta.y > 0) {
+      bool ignored = false;
+      p = mover.Slide(p, Vec3(0, delta.y, 0), false, ignored);
+    } else if (!below) {
+      SweepHit g = mover.Sweep(p, kDown, 2 * kSkin);
+      below = g.hit && mover.Walkable(g.normal);
+    }
   }
 
   if (p != start) t.SetPosition(pose.position + (p - start));
   // The sensor follows at once, so trigger volumes and the next query see the new place.
+  const physics::Pose before = ci->pose;
   physics::ReadPose(t, ci->pose, ci->poseAt);
-  ci->object->setWorldTransform(physics::WorldOf(*ci));
-  Bullet().updateSingleAabb(ci->object.get());
+  if (!(ci->pose == before)) {
+    ci->object->setWorldTransform(physics::WorldOf(*ci));
+    Bullet().updateSingleAabb(ci->object.get());
+    ++s_->contents;
+  }
+  last = {true, pose, cc.center, delta, r, h, slope, cc.stepOffset, wasGrounded, s_->contents, p, below};
   return below;
 }
 

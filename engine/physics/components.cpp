@@ -7,6 +7,11 @@
 
 namespace ms {
 
+std::uint64_t& engine::physics::BodyEpoch() {
+  static std::uint64_t epoch = 1;
+  return epoch;
+}
+
 namespace {
 engine::PhysicsWorld& CurrentPhysics() { return engine::World::Current().Get<engine::PhysicsWorld>(); }
 
@@ -104,6 +109,7 @@ void RigidBody::AddImpulse(Vec3 impulse) {
 }
 
 void RigidBody::OnEnable() {
+  ++engine::physics::BodyEpoch();
   Impl& impl = EnsureImpl(impl_, this);
   engine::PhysicsWorld& w = CurrentPhysics();
   impl.home = &w;
@@ -112,6 +118,7 @@ void RigidBody::OnEnable() {
 }
 
 void RigidBody::OnDisable() {
+  ++engine::physics::BodyEpoch();
   if (impl_ && impl_->world) impl_->world->DisableBody(*this);
 }
 
@@ -120,6 +127,8 @@ void RigidBody::OnDestroy() { OnDisable(); }
 RigidBody::RigidBody() = default;
 
 RigidBody::~RigidBody() {
+  // Even one that never was in a world: it may have hidden another body of its object.
+  ++engine::physics::BodyEpoch();
   if (engine::PhysicsWorld* w = Home(impl_.get())) w->ForgetBody(*impl_);
 }
 

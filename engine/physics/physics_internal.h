@@ -102,6 +102,10 @@ struct Collider::Impl {
 
   engine::physics::Pose pose;  // its object's pose when last synced
   std::uint64_t poseAt = 0;    // Transform::ChangeCounter() when `pose` was read
+  // The body found above it (a walk up its parents), kept while no rigid body came or went
+  // (physics::BodyEpoch()) and no object changed parent (Transform::HierarchyCounter()).
+  mutable RigidBody::Impl* foundBody = nullptr;
+  mutable std::uint64_t foundEpoch = 0, foundHierarchy = 0;
   int layer = 0;
   bool trigger = false;
 
@@ -134,11 +138,27 @@ struct CharacterController::Impl {
   std::unique_ptr<btCapsuleShape> sweep;
   btCollisionObject probe;
   float radius = 0, height = 0;
+
+  // The last move: what it started from and where it ended. Asked again from the same place
+  // with the same step, settings and ground state while nothing in Bullet changed, the sweeps
+  // would meet the same surfaces and end at the same place.
+  struct LastMove {
+    bool valid = false;
+    engine::physics::Pose pose;
+    Vec3 center{0}, delta{0};
+    float radius = 0, height = 0, slopeLimit = 0, stepOffset = 0;
+    bool wasGrounded = false;
+    std::uint64_t contents = 0;
+    Vec3 end{0};  // where the capsule's centre ended
+    bool below = false;
+  } last;
 };
 
 namespace engine::physics {
 // Where a collider's shape sits in the world, from its last synced pose and fields.
 btTransform WorldOf(const Collider::Impl& ci);
+// Grows whenever a rigid body component is enabled, disabled or goes away, in any world.
+std::uint64_t& BodyEpoch();
 }  // namespace engine::physics
 
 }  // namespace ms
@@ -175,6 +195,24 @@ struct PhysicsWorld::State {
   std::vector<RigidBody::Impl*> bodies;
   std::vector<Collider::Impl*> fresh;  // enabled since the last step: fields may still change
   std::uint64_t lastCounter = ~0ull;
+  // Grows with every change to what Bullet holds: an object added, removed, moved or rebuilt,
+  // a body's compound or mass, a dynamic body stepped. Queries and contact tests asked again
+  // at the same version find what they found before.
+  std::uint64_t contents = 1;
+  std::uint64_t triggersAt = 0;  // `contents` when the trigger overlaps were last found
+  // The last few ray casts and what they found, good while `contents` stays as it was (an
+  // idle player's aim and the cursor's test ask the same rays every frame).
+  struct RayMemo {
+    std::uint64_t contents = 0;  // 0: empty
+    Vec3 origin{0}, direction{0};
+    float maxDistance = 0;
+    std::uint32_t mask = 0;
+    bool found = false;
+    RaycastHit hit;
+  };
+  std::array<RayMemo, 4> rays;
+  std::size_t nextRay = 0;
+
   std::uint32_t nextId = 1;
 
   std::vector<TriggerPair> pairs;      // open now, sorted by key

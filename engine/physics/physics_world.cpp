@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/physics/physics_internal.h"
 
@@ -401,13 +402,21 @@ struct Placer {
 
   RigidBody::Impl* FindBody(const Collider::Impl& ci) const {
     if (s.bodies.empty() || ci.kind == ShapeKind::Controller) return nullptr;
+    // The answer stands while no body came or went and no object changed parent: the step's
+    // check of every collider then walks no parents.
+    const std::uint64_t epoch = physics::BodyEpoch(), hierarchy = Transform::HierarchyCounter();
+    if (ci.foundEpoch == epoch && ci.foundHierarchy == hierarchy) return ci.foundBody;
     // Each object's own body, found through its component and checked to be one of this world:
     // a walk over every body for every collider made many bodies cost the square of their
     // number (10,000 tied bags).
-    for (const GameObject* o = &ci.self->Object(); o; o = o->ParentObject())
+    RigidBody::Impl* found = nullptr;
+    for (const GameObject* o = &ci.self->Object(); o && !found; o = o->ParentObject())
       if (const RigidBody* rb = o->GetComponent<RigidBody>())
-        if (RigidBody::Impl* b = rb->impl(); b && b->slot < s.bodies.size() && s.bodies[b->slot] == b) return b;
-    return nullptr;
+        if (RigidBody::Impl* b = rb->impl(); b && b->slot < s.bodies.size() && s.bodies[b->slot] == b) found = b;
+    ci.foundBody = found;
+    ci.foundEpoch = epoch;
+    ci.foundHierarchy = hierarchy;
+    return found;
   }
 
   // Where the collider belongs by its flags and the bodies above it (a collider without a
@@ -429,6 +438,7 @@ struct Placer {
   }
 
   void Detach(Collider::Impl& ci) {
+    if (ci.mode != Mode::Off) ++s.contents;
     switch (ci.mode) {
       case Mode::Off:
         break;
@@ -454,6 +464,7 @@ struct Placer {
     ci.body = body;
     ci.trigger = WantsTrigger(ci);
     if (mode == Mode::Off) return;
+    ++s.contents;
     if (body) body->members.push_back(&ci);
     if (mode == Mode::Child) {
       MarkDirty(body);
@@ -497,6 +508,7 @@ struct Placer {
   }
 
   void ApplyMassAndGravity(RigidBody::Impl& b) {
+    ++s.contents;
     btRigidBody& rb = *b.body;
     b.mass = b.self->mass;
     b.gravity = b.self->useGravity;
@@ -520,6 +532,7 @@ struct Placer {
 
   // Remakes a body's compound from its child colliders and puts it back into Bullet.
   void RebuildBody(RigidBody::Impl& b) {
+    ++s.contents;
     btRigidBody& rb = *b.body;
     btVector3 lv = rb.getLinearVelocity(), av = rb.getAngularVelocity();
     if (rb.isKinematicObject()) lv = av = btVector3(0, 0, 0);  // made dynamic: starts at rest
@@ -587,6 +600,7 @@ struct Placer {
 
   // Follows an object that moved: its collider's Bullet object or compound child.
   void Move(Collider::Impl& ci) {
+    if (ci.mode != Mode::Off) ++s.contents;
     switch (ci.mode) {
       case Mode::Off:
         break;
@@ -634,6 +648,7 @@ struct Placer {
     physics::ReadPose(tr, p, b.poseAt);
     if (p.position == b.pose.position && p.rotation == b.pose.rotation) return;
     b.pose = p;
+    ++s.contents;
     btRigidBody& rb = *b.body;
     btTransform t = BodyTransform(b);
     rb.setWorldTransform(t);
@@ -744,7 +759,9 @@ void PhysicsWorld::Sync(bool full) {
     }
     s.fresh.clear();
   }
-  if (moved || full) {
+  // With no transform changed since the last sync no pose can differ from the one read (a
+  // changed layer is one of the fields checked above).
+  if (moved) {
     for (RigidBody::Impl* b : s.bodies) placer.SyncPose(*b);
     placer.FlushDirty();
     for (std::size_t i = 0; i < s.colliders.size(); ++i) placer.SyncPose(*s.colliders[i]);
@@ -883,6 +900,7 @@ void PhysicsWorld::DisableBody(RigidBody& rbc) {
   if (!b || b->world != this) return;
   b->velocity = FromBt(b->body->getLinearVelocity());
   if (b->body->isInWorld()) s.world.removeRigidBody(b->body.get());
+  ++s.contents;
   RemoveSlot(s.bodies, *b);
   b->world = nullptr;
   // Its colliders become colliders of their own (or of a body further up).
@@ -929,6 +947,13 @@ void PhysicsWorld::OnPhysics(float dt) {
     // bounds and pairs as a step would leave them.
     bool bodies = false;
     for (const RigidBody::Impl* b : s.bodies) bodies = bodies || (b->body && b->body->isInWorld());
+    // A dynamic body awake before or after the step may have moved in it.
+    auto anyAwake = [&] {
+      for (const RigidBody::Impl* b : s.bodies)
+        if (b->body && b->body->isInWorld() && !b->kinematic && b->body->isActive()) return true;
+      return false;
+    };
+    bool moving = bodies && anyAwake();
     for (int i = 0; i < n; ++i) {
       if (bodies) {
         s.world.stepSimulation(sub, 0);
@@ -937,6 +962,7 @@ void PhysicsWorld::OnPhysics(float dt) {
         s.world.computeOverlappingPairs();
       }
     }
+    if (moving || (bodies && anyAwake())) ++s.contents;
   }
 
   // Moving dynamic bodies carry their objects.
@@ -956,6 +982,10 @@ void PhysicsWorld::OnPhysics(float dt) {
 
 void PhysicsWorld::UpdateTriggers() {
   State& s = *s_;
+  // Nothing in Bullet changed since the overlaps were last found, and no collider left since
+  // (that would owe leaves): the same contact tests would find the same pairs.
+  if (s.pending.empty() && s.triggersAt == s.contents) return;
+  s.triggersAt = s.contents;
   s.found.clear();
   // A trigger of its own (not carried by a body) pairs only with bodies, controllers and the
   // triggers bodies carry: where its bounds meet none of theirs as the broadphase holds them,
@@ -1034,13 +1064,24 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float m
       !std::isfinite(len2))
     return false;
   Sync(false);
+  State& s = *s_;
+  auto sameBits = [](const Vec3& a, const Vec3& b) { return std::memcmp(&a, &b, sizeof(Vec3)) == 0; };
+  for (const State::RayMemo& m : s.rays)
+    if (m.contents == s.contents && m.mask == mask.bits && sameBits(m.origin, origin) &&
+        sameBits(m.direction, direction) && std::memcmp(&m.maxDistance, &maxDistance, sizeof(float)) == 0) {
+      if (m.found) hit = m.hit;
+      return m.found;
+    }
   const Vec3 dir = direction / std::sqrt(len2);
   const float length = std::min(maxDistance, kMaxRayLength);
   const btVector3 from = ToBt(origin);
   const btVector3 to = ToBt(origin + dir * length);
   RayCallback cb(mask.bits);
   RayWalk walk(from, to, cb);
-  s_->broadphase.rayTest(from, to, walk);
+  s.broadphase.rayTest(from, to, walk);
+  State::RayMemo& memo = s.rays[s.nextRay];
+  s.nextRay = (s.nextRay + 1) % s.rays.size();
+  memo = State::RayMemo{s.contents, origin, direction, maxDistance, mask.bits, cb.best != nullptr, {}};
   if (!cb.best) return false;
   hit.distance = cb.m_closestHitFraction * length;
   hit.point = origin + dir * hit.distance;
@@ -1050,6 +1091,7 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float m
   hit.collider = cb.best->self;
   hit.object = &cb.best->self->Object();
   hit.layer = cb.best->layer;
+  memo.hit = hit;
   return true;
 }
 

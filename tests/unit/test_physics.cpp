@@ -95,6 +95,14 @@ class PhysicsTest : public ::testing::Test {
       world.RunFrame(kStep);
     }
   }
+  // A frame of a player standing still, as the first-person controller does it: no walk,
+  // only gravity.
+  void Stand(CharacterController* cc, float& vy) {
+    if (cc->IsGrounded() && vy < 0) vy = 0;
+    vy += -9.81f * kStep;
+    cc->Move(Vec3(0, vy * kStep, 0));
+    world.RunFrame(kStep);
+  }
   engine::PhysicsWorld& Phys() { return world.Get<engine::PhysicsWorld>(); }
 };
 
@@ -605,6 +613,71 @@ TEST_F(PhysicsTest, ControllerEntersVolumeWithItsTag) {
   EXPECT_THAT(zoneLog, ElementsAre("enter Player", "leave Player"));
 }
 
+TEST_F(PhysicsTest, TriggerSeesWhatChangesAfterStillFrames) {
+  // Still frames first (nothing moves, nothing is told), then one change, then still again:
+  // the change is reported once, at the step after it.
+  struct Case {
+    const char* what;
+    std::function<void(GameObject* zone, GameObject* bag, GameObject* holder)> change;
+    std::vector<std::string> log;  // the zone's reports after the change
+  };
+  const std::vector<Case> cases = {
+      {"bag moved in", [](GameObject*, GameObject* b, GameObject*) { b->GetTransform().SetPosition({0.5f, 0.5f, 0}); },
+       {"enter Bag"}},
+      {"zone moved onto the bag", [](GameObject* z, GameObject*, GameObject*) { z->GetTransform().SetPosition({5, 0.5f, 0}); },
+       {"enter Bag"}},
+      {"the bag's parent moved", [](GameObject*, GameObject*, GameObject* h) { h->GetTransform().SetPosition({-5, 0, 0}); },
+       {"enter Bag"}},
+      {"zone grown to reach the bag", [](GameObject* z, GameObject*, GameObject*) { z->GetComponent<BoxCollider>()->size = Vec3(12); },
+       {"enter Bag"}},
+      {"bag handed to a parent at the zone",
+       [](GameObject* z, GameObject* b, GameObject*) { b->GetTransform().SetParent(&z->GetTransform()); },
+       {}},  // keeps its world place
+      {"bag's box shifted into the zone by its centre",
+       [](GameObject*, GameObject* b, GameObject*) { b->GetComponent<BoxCollider>()->center = {-4.5f, 0, 0}; },
+       {"enter Bag"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zoneLog.clear();
+    GameObject* zone = Zone({0, 0.5f, 0}, Vec3(2));
+    GameObject* holder = CreateObject("Holder");
+    holder->GetTransform().SetPosition({0, 0, 0});
+    GameObject* bag = Bag({5, 0.5f, 0}, /*kinematic=*/true);
+    bag->GetTransform().SetParent(&holder->GetTransform());
+    for (int i = 0; i < 10; ++i) world.RunFrame(kStep);
+    ASSERT_THAT(zoneLog, IsEmpty());
+    c.change(zone, bag, holder);
+    for (int i = 0; i < 10; ++i) world.RunFrame(kStep);
+    EXPECT_EQ(zoneLog, c.log);
+    // And out again after still frames: a leave.
+    if (!c.log.empty()) {
+      bag->GetTransform().SetPosition(bag->GetTransform().Position() + Vec3(0, 20, 0));
+      world.RunFrame(kStep);
+      EXPECT_EQ(zoneLog.back(), "leave Bag");
+    }
+    Destroy(zone);
+    Destroy(holder);
+    world.RunFrame(kStep);
+  }
+}
+
+TEST_F(PhysicsTest, StandingControllerSeesItsZoneMoveAway) {
+  // A player standing still in a volume for many frames; the volume leaves him, comes back.
+  Ground();
+  GameObject* zone = Zone({0, 1, 0}, {4, 2, 4}, "Sector");
+  CharacterController* cc = Player({0, 0, 0});
+  float vy = 0;
+  for (int i = 0; i < 20; ++i) Stand(cc, vy);
+  EXPECT_THAT(zoneLog, ElementsAre("enter Player"));
+  zone->GetTransform().SetPosition({10, 1, 0});
+  for (int i = 0; i < 5; ++i) Stand(cc, vy);
+  EXPECT_THAT(zoneLog, ElementsAre("enter Player", "leave Player"));
+  zone->GetTransform().SetPosition({0, 1, 0});
+  for (int i = 0; i < 5; ++i) Stand(cc, vy);
+  EXPECT_THAT(zoneLog, ElementsAre("enter Player", "leave Player", "enter Player"));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Character controller
 
@@ -734,6 +807,118 @@ TEST_F(PhysicsTest, ControllerStepsUpLowLedgesAndWalkableSlopes) {
     EXPECT_NEAR(p.x, c.x, 0.02f);
     Destroy(&cc->Object());
     world.RunFrame(kStep);
+  }
+}
+
+TEST_F(PhysicsTest, StandingControllerFallsWhenItsGroundChanges) {
+  // The player stands still long enough for every frame to look alike; then the ground under
+  // him changes without his moving. He must fall (or follow) as a fresh player would.
+  struct Case {
+    const char* what;
+    std::function<void(GameObject* ground)> change;
+    float below;  // he ends below this height
+    float above;  // and above this one
+  };
+  const std::vector<Case> cases = {
+      {"ground unchanged", [](GameObject*) {}, 0.03f, -0.001f},
+      {"ground lowered", [](GameObject* g) { g->GetTransform().SetPosition({0, -1.5f, 0}); }, -0.97f, -1.001f},
+      {"ground lifted", [](GameObject* g) { g->GetTransform().SetPosition({0, -0.3f, 0}); }, 0.23f, 0.199f},
+      {"ground disabled", [](GameObject* g) { g->GetComponent<BoxCollider>()->SetEnabled(false); }, -2, -1e9f},
+      {"ground destroyed", [](GameObject* g) { Destroy(g); }, -2, -1e9f},
+      {"ground deactivated", [](GameObject* g) { g->SetActive(false); }, -2, -1e9f},
+      {"ground made a trigger", [](GameObject* g) { g->GetComponent<BoxCollider>()->isTrigger = true; }, -2, -1e9f},
+      {"ground's box shifted from under him by its centre",
+       [](GameObject* g) { g->GetComponent<BoxCollider>()->center = {10, 0, 0}; }, -2, -1e9f},
+      {"ground moved aside by its parent",
+       [](GameObject* g) {
+         GameObject* p = CreateObject("Mover");
+         g->GetTransform().SetParent(&p->GetTransform());
+         p->GetTransform().SetPosition({30, 0, 0});
+       },
+       -2, -1e9f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameObject* ground = Box("Ground", {0, -0.5f, 0}, {6, 1, 6}, kGround);
+    const Ref<GameObject> groundRef(ground);
+    CharacterController* cc = Player({0, 0, 0});
+    float vy = 0;
+    for (int i = 0; i < 20; ++i) Stand(cc, vy);
+    ASSERT_TRUE(cc->IsGrounded());
+    ASSERT_NEAR(cc->GetTransform().Position().y, 0, 0.03f);
+    c.change(ground);
+    for (int i = 0; i < 30; ++i) Stand(cc, vy);
+    const float y = cc->GetTransform().Position().y;
+    EXPECT_LT(y, c.below);
+    EXPECT_GT(y, c.above);
+    Destroy(&cc->Object());
+    if (GameObject* g = groundRef.Get()) Destroy(g);
+    world.RunFrame(kStep);
+  }
+}
+
+TEST_F(PhysicsTest, StandingControllerFallsWhenAHoleOpensOrALedgeArrives) {
+  // Something new under a standing player: a box placed at his feet lifts him out of it (the
+  // push out of overlaps), and a box placed under a falling one stops him.
+  Ground();
+  CharacterController* cc = Player({0, 0, 0});
+  float vy = 0;
+  for (int i = 0; i < 20; ++i) Stand(cc, vy);
+  Box("Step", {0, 0.1f, 0}, {2, 0.2f, 2});
+  for (int i = 0; i < 10; ++i) Stand(cc, vy);
+  EXPECT_NEAR(cc->GetTransform().Position().y, 0.2f, 0.03f);
+
+  cc->GetTransform().SetPosition({10, 10, 0});
+  Stand(cc, vy);
+  EXPECT_FALSE(cc->IsGrounded());
+  Box("Catch", {10, 4.5f, 0}, {2, 1, 2});
+  for (int i = 0; i < 60; ++i) Stand(cc, vy);
+  EXPECT_NEAR(cc->GetTransform().Position().y, 5, 0.03f);
+  EXPECT_TRUE(cc->IsGrounded());
+}
+
+TEST_F(PhysicsTest, ColliderJoinsABodyThatComesAboveIt) {
+  // Which body a collider belongs to is looked up again when bodies come and go and when
+  // objects change parents, however long the scene stood still before.
+  enum class Before { NoBody, FloatingBody, DisabledBody };
+  struct Case {
+    const char* what;
+    Before before;
+    bool boxUnderTop;  // from the start
+    std::function<void(GameObject* top, GameObject* box)> change;
+  };
+  const std::vector<Case> cases = {
+      {"a body added to its parent", Before::NoBody, true,
+       [](GameObject* top, GameObject*) { top->AddComponent<RigidBody>(); }},
+      {"its parent's disabled body enabled", Before::DisabledBody, true,
+       [](GameObject* top, GameObject*) { top->GetComponent<RigidBody>()->SetEnabled(true); }},
+      {"moved under a body", Before::FloatingBody, false,
+       [](GameObject* top, GameObject* box) {
+         box->GetTransform().SetParent(&top->GetTransform(), false);
+         box->GetTransform().SetLocalPosition(Vec3(0));
+         top->GetComponent<RigidBody>()->useGravity = true;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::World w;
+    Box("Ground", {0, -0.5f, 0}, {20, 1, 20}, kGround);
+    GameObject* top = CreateObject("Top");
+    top->GetTransform().SetPosition({0, 3, 0});
+    GameObject* box = Box("Box", {5, 3, 0}, Vec3(1));
+    if (c.boxUnderTop) {
+      box->GetTransform().SetParent(&top->GetTransform(), false);
+      box->GetTransform().SetLocalPosition(Vec3(0));
+    }
+    if (c.before == Before::FloatingBody) top->AddComponent<RigidBody>()->useGravity = false;
+    if (c.before == Before::DisabledBody) top->AddComponent<RigidBody>()->SetEnabled(false);
+    for (int i = 0; i < 10; ++i) w.RunFrame(kStep);
+    ASSERT_NEAR(top->GetTransform().Position().y, 3, 1e-4f);
+    c.change(top, box);
+    for (int i = 0; i < 90; ++i) w.RunFrame(kStep);
+    // Carried by the body it lands on the ground; left out of it, the body would fall through.
+    EXPECT_EQ(box->GetComponent<BoxCollider>()->AttachedRigidBody(), top->GetComponent<RigidBody>());
+    EXPECT_NEAR(top->GetTransform().Position().y, 0.5f, 0.05f);
   }
 }
 
