@@ -8,24 +8,25 @@
 #include <vector>
 
 #include "app/app.h"
+#include "bench/bench_temp.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 
 void RunBot(benchmark::State& state, const char* pace) {
   for (auto _ : state) {
     state.PauseTiming();
-    const fs::path dir = fs::temp_directory_path() / (std::string("ms_bench_autoplay_") + pace);
-    fs::remove_all(dir);
-    std::ostringstream out, err;
-    const std::vector<std::string> args = {"--headless", "--autoplay", "--autoplay-pace", pace,
-                                           "--data-dir", dir.string()};
-    state.ResumeTiming();
-    const int status = ms::app::RunMain(args, out, err);
-    state.PauseTiming();
-    if (status != 0) state.SkipWithError(("the bot did not finish:\n" + out.str()).c_str());
-    fs::remove_all(dir);
+    {
+      // A fresh start: a new empty data folder each run.
+      const ms::bench::TempFolder dir(std::string("autoplay_") + pace);
+      std::ostringstream out, err;
+      const std::vector<std::string> args = {"--headless", "--autoplay", "--autoplay-pace", pace,
+                                             "--data-dir", dir.Path().string()};
+      state.ResumeTiming();
+      const int status = ms::app::RunMain(args, out, err);
+      state.PauseTiming();
+      if (status != 0) state.SkipWithError(("the bot did not finish:\n" + out.str()).c_str());
+    }
     state.ResumeTiming();
   }
 }

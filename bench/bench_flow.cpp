@@ -35,6 +35,7 @@
 #include "engine/physics/physics_world.h"
 #include "platform/physics.h"
 #include "platform/prefs.h"
+#include "bench/bench_temp.h"
 
 namespace {
 
@@ -99,12 +100,6 @@ void Ratio(benchmark::State& state, double ours, double floor) {
   state.counters["ratio"] = floor > 0 ? ours / floor : 0;
 }
 
-fs::path BenchDir(const std::string& name) {
-  fs::path p = fs::temp_directory_path() / ("ms_bench_flow_" + name);
-  fs::remove_all(p);
-  fs::create_directories(p);
-  return p;
-}
 
 // "Bench/Level_1": ten sectors of two systems, `leaves` leaves in all, over flat ground.
 void RegisterBenchLevel(int leaves) {
@@ -163,7 +158,8 @@ struct FlowWorld {
 
 void BM_SaveGame(benchmark::State& state) {
   const int leaves = static_cast<int>(state.range(0));
-  const fs::path dir = BenchDir("save");
+  const ms::bench::TempFolder folder("flow_save");
+  const fs::path& dir = folder.Path();
   FlowWorld f(dir, leaves);
   f.save->SaveGame();
   const std::vector<float> floats = LeafFloats(f.save->Data);
@@ -233,7 +229,8 @@ BENCHMARK(BM_SaveTextRead)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecon
 // loads the level and restores every saved leaf (first frame).
 void BM_StartUpLoad(benchmark::State& state) {
   const int leaves = static_cast<int>(state.range(0));
-  const fs::path dir = BenchDir("load");
+  const ms::bench::TempFolder folder("flow_load");
+  const fs::path& dir = folder.Path();
   std::vector<float> floats;
   {
     FlowWorld f(dir, leaves);

@@ -25,12 +25,12 @@
 #include "Scripts/Tools/Hand/LeafVacuum.h"
 #include "Scripts/Tools/StationaryVacuum/StationaryVacuum.h"
 #include "app/game_entry.h"
+#include "bench/bench_temp.h"
 #include "engine/core/world.h"
 #include "platform/particles.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 constexpr float kDt = 1.f / 30.f;
 
 // Seconds of CPU time this thread has used.
@@ -41,6 +41,7 @@ double ThreadSeconds() {
 }
 
 struct HeadlessLevel3 {
+  ms::bench::TempFolder dir{"frame_level3"};  // the data folder: goes after the world
   std::unique_ptr<ms::engine::World> world;
   std::vector<ms::ParticleSystem*> systems;
   std::vector<ms::LeafCustomPhysics*> physics;
@@ -52,14 +53,11 @@ struct HeadlessLevel3 {
   bool ok = false;
 
   HeadlessLevel3() {
-    const fs::path dir = fs::temp_directory_path() / "ms_bench_frame_level3";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    std::ofstream(dir / "prefs.json")
+    std::ofstream(dir.Path() / "prefs.json")
         << R"({"int":{"AdsConsent":1},"float":{},"string":{"MyGameSaveData":"{\"currentLevelIndex\":3)"
         << R"(,\"currentCoins\":40,\"highestReachedLevel\":3,\"fixApplied_Level2\":true}"}})";
     ms::engine::WorldOptions wo;
-    wo.dataDir = dir.string();
+    wo.dataDir = dir.Path().string();
     wo.contentDir = MS_SOURCE_CONTENT_DIR;
     wo.headless = true;
     world = std::make_unique<ms::engine::World>(wo);

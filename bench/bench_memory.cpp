@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include "bench/bench_goal.h"
+#include "bench/bench_temp.h"
 
 namespace {
 
@@ -108,8 +109,8 @@ double PeakMegabytes(const fs::path& root, const fs::path& content, int seconds)
 void BM_Level3BytesPerLeaf(benchmark::State& state) {
   const int leaves = static_cast<int>(state.range(0));
   const int seconds = static_cast<int>(state.range(1));
-  const fs::path root = fs::temp_directory_path() / ("ms_bench_memory_" + std::to_string(getpid()));
-  fs::create_directories(root);
+  const ms::bench::TempFolder folder("memory");
+  const fs::path& root = folder.Path();
   const fs::path empty = MakeContent(root, 0);
   const fs::path full = MakeContent(root, leaves);
   double withLeaves = -1, without = -1;
@@ -117,7 +118,6 @@ void BM_Level3BytesPerLeaf(benchmark::State& state) {
     without = PeakMegabytes(root, empty, seconds);
     withLeaves = PeakMegabytes(root, full, seconds);
   }
-  fs::remove_all(root);
   if (withLeaves < 0 || without < 0) {
     state.SkipWithError("the game did not run or printed no peak memory");
     return;

@@ -22,19 +22,18 @@
 #include "engine/window/frontend.h"
 #include "platform/json.h"
 #include "platform/particles.h"
+#include "bench/bench_temp.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// A content folder like the game's whose level 3 holds `total` leaves: its leaf systems scaled
-// alike (links to everything else). "" when it cannot be made.
-std::string ContentWithLevel3Leaves(int total) {
+// Makes `dst` a content folder like the game's whose level 3 holds `total` leaves: its leaf
+// systems scaled alike (links to everything else). "" when it cannot be made.
+std::string ContentWithLevel3Leaves(int total, const fs::path& dst) {
   const fs::path src = MS_SOURCE_CONTENT_DIR;
-  const fs::path dst = fs::temp_directory_path() / ("ms_bench_content_" + std::to_string(total));
   std::error_code ec;
-  fs::remove_all(dst, ec);
   fs::create_directories(dst / "Levels", ec);
   for (const auto& e : fs::directory_iterator(src))
     if (e.path().filename() != "Levels") fs::create_directory_symlink(e.path(), dst / e.path().filename(), ec);
@@ -71,6 +70,8 @@ std::string ContentWithLevel3Leaves(int total) {
 }
 
 struct GameInWindow {
+  // The data folder and the scaled content (both go after the world).
+  ms::bench::TempFolder data{"render"}, content{"render_content"};
   std::unique_ptr<ms::engine::World> world;
   ms::engine::WindowFrontend* fe = nullptr;
   bool ok = false;
@@ -78,10 +79,7 @@ struct GameInWindow {
   // `leaves` > 0: level 3's leaf systems scaled to hold that many.
   explicit GameInWindow(int level, int leaves = 0) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    const fs::path dir = fs::temp_directory_path() / ("ms_bench_render_" + std::to_string(level) + "_" +
-                                                      std::to_string(leaves));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const fs::path& dir = data.Path();
     if (level > 1) {
       // A saved game standing at the start of `level`.
       std::ofstream(dir / "prefs.json")
@@ -90,7 +88,7 @@ struct GameInWindow {
     }
     ms::engine::WorldOptions wo;
     wo.dataDir = dir.string();
-    wo.contentDir = leaves > 0 ? ContentWithLevel3Leaves(leaves) : MS_SOURCE_CONTENT_DIR;
+    wo.contentDir = leaves > 0 ? ContentWithLevel3Leaves(leaves, content.Path()) : MS_SOURCE_CONTENT_DIR;
     if (wo.contentDir.empty()) return;
     wo.headless = true;  // the null sound device; the window is opened below
     world = std::make_unique<ms::engine::World>(wo);
