@@ -9,9 +9,11 @@
 // 30 fps (33.3 ms a frame) on level 1.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -128,13 +130,25 @@ BENCHMARK(BM_WindowFrame)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->UseRea
 
 // The renderer alone on the same frame, finished so that the software rasteriser's work is
 // counted.
-double RenderFinished(GameInWindow& g) {
+// `cpuSeconds`, when given, receives the processor time the whole process spent on it (the
+// software rasteriser's threads included): unlike the time that passes, it does not grow while
+// other programs on the machine hold the cores.
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double RenderFinished(GameInWindow& g, double* cpuSeconds = nullptr) {
   int w = 0, h = 0;
   g.fe->GetWindow().DrawableSize(w, h);
+  const double c0 = ProcessCpuSeconds();
   const auto t0 = Clock::now();
   g.fe->GetRenderer().Render(*g.world, w, h, ms::render::UiDrawOptions{});
   ms::gl::Finish();
-  return std::chrono::duration<double>(Clock::now() - t0).count();
+  const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+  if (cpuSeconds) *cpuSeconds = ProcessCpuSeconds() - c0;
+  return wall;
 }
 
 void BM_RenderOnly(benchmark::State& state) {
@@ -149,9 +163,12 @@ void BM_RenderOnly(benchmark::State& state) {
 BENCHMARK(BM_RenderOnly)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // Level 3's frame with its leaves against the same frame without them (every leaf system
-// switched off for that draw), one after the other in every iteration. range(0): the leaves of
-// the level (12,600 as authored). Counter "ratio": with over without (goals: 1.5 as authored,
-// 2 at 100,000).
+// switched off for that draw), one after the other in every iteration, the order swapped each
+// time. range(0): the leaves of the level (12,600 as authored). Counter "ratio": the median of
+// the iterations' with-over-without ratios, so that a burst of load from elsewhere on the
+// machine, which lands on one draw of a pair, does not move it (goals: 1.5 as authored, 2 at
+// 100,000); "ratio_q1" and "ratio_q3", their quartiles; with_ms and without_ms, the medians;
+// "cpu_ratio", the median ratio of the processor time the two draws took.
 void BM_RenderLeaves(benchmark::State& state) {
   const int leaves = static_cast<int>(state.range(0));
   GameInWindow g(3, leaves == 12600 ? 0 : leaves);
@@ -161,19 +178,42 @@ void BM_RenderLeaves(benchmark::State& state) {
   }
   std::vector<ms::ParticleSystem*> systems;
   ms::FindObjectsOfType(systems);
-  double with = 0, without = 0;
+  double cpuWith = 0, cpuWithout = 0;
+  auto without = [&] {
+    for (ms::ParticleSystem* ps : systems) ps->SetEnabled(false);
+    const double t = RenderFinished(g, &cpuWithout);
+    for (ms::ParticleSystem* ps : systems) ps->SetEnabled(true);
+    return t;
+  };
+  std::vector<double> withs, withouts, ratios, cpuRatios;
   ms::render::RenderStats stats;
   for (auto _ : state) {
-    with += RenderFinished(g);
-    stats = g.fe->LastRender();
-    for (ms::ParticleSystem* ps : systems) ps->SetEnabled(false);
-    without += RenderFinished(g);
-    for (ms::ParticleSystem* ps : systems) ps->SetEnabled(true);
+    double w = 0, wo = 0;
+    if (withs.size() % 2) {
+      wo = without();
+      w = RenderFinished(g, &cpuWith);
+      stats = g.fe->LastRender();
+    } else {
+      w = RenderFinished(g, &cpuWith);
+      stats = g.fe->LastRender();
+      wo = without();
+    }
+    withs.push_back(w);
+    withouts.push_back(wo);
+    ratios.push_back(wo > 0 ? w / wo : 0);
+    cpuRatios.push_back(cpuWithout > 0 ? cpuWith / cpuWithout : 0);
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["with_ms"] = with / n * 1e3;
-  state.counters["without_ms"] = without / n * 1e3;
-  state.counters["ratio"] = without > 0 ? with / without : 0;
+  auto quantile = [](std::vector<double> v, double q) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5)];
+  };
+  state.counters["with_ms"] = quantile(withs, 0.5) * 1e3;
+  state.counters["without_ms"] = quantile(withouts, 0.5) * 1e3;
+  state.counters["ratio"] = quantile(ratios, 0.5);
+  state.counters["ratio_q1"] = quantile(ratios, 0.25);
+  state.counters["ratio_q3"] = quantile(ratios, 0.75);
+  state.counters["cpu_ratio"] = quantile(cpuRatios, 0.5);
   state.counters["goal"] = leaves == 12600 ? 1.5 : 2.0;
   state.counters["leaves"] = stats.leaves;
   state.counters["drawn"] = stats.leavesDrawn;
