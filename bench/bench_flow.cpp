@@ -1,6 +1,7 @@
 // The game flow's hot and heavy paths: saving and the start-up load with 20,000 and 100,000
 // lying leaves, one sector's progress over 5,000 leaves, the per-frame level-completion test
 // on level 3, settling level 3's leaves, and the leaf physics pass over leaves at rest.
+// BM_LevelFileRead: reading and parsing each level file (no baseline: a figure for information).
 //
 // BM_SaveGame writes prefs.json for real (temporary file, fsync, rename) in a folder under
 // /tmp; BM_SaveText* time the record's text alone. Each saving benchmark is measured against
@@ -36,6 +37,7 @@
 #include "platform/physics.h"
 #include "platform/prefs.h"
 #include "bench/bench_temp.h"
+#include "platform/resources.h"
 
 namespace {
 
@@ -414,5 +416,27 @@ void BM_LeafPhysicsInFlight(benchmark::State& state) {
       (static_cast<double>(state.iterations()) * n);
 }
 BENCHMARK(BM_LeafPhysicsInFlight)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// Reading and parsing a level's file in a fresh world: the work the splash now does for the
+// level the stored game starts on, which the game scene's first frame did before.
+void BM_LevelFileRead(benchmark::State& state) {
+  const std::string path = "Levels/Level_" + std::to_string(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    WorldOptions o;
+    o.contentDir = MS_SOURCE_CONTENT_DIR;
+    auto world = std::make_unique<World>(o);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(&ms::Resources::LoadJson(path));
+    state.PauseTiming();
+    world.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_LevelFileRead)->DenseRange(1, 3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
