@@ -209,6 +209,11 @@ int LeafBlower::PushFours(const Gust& g, ParticleSystem& ps) {
   const __m128 lx = _mm_set1_ps(g.lift.x), ly = _mm_set1_ps(g.lift.y), lz = _mm_set1_ps(g.lift.z);
   const __m128 ux = _mm_set1_ps(g.up.x), uy = _mm_set1_ps(g.up.y), uz = _mm_set1_ps(g.up.z);
   const int narrow = g.narrow ? 0xF : 0;
+  // The obstacles' boxes grown by the pad once, not once a group.
+  _padded.clear();
+  for (const WorldBox& box : g.obstacles)
+    _padded.push_back({box.min - Vec3(kPad), box.max + Vec3(kPad)});
+  const std::vector<WorldBox>& padded = _padded;
   for (int first = 0; first < count; first += 4) {
     const Particle* p = live + first;
     // Position of the four leaves, a coordinate to a register (the first four floats of each
@@ -252,7 +257,7 @@ int LeafBlower::PushFours(const Gust& g, ParticleSystem& ps) {
     // The leaves whose shielding line may cross an obstacle: the line's own box first, as
     // SegmentMayCross begins; only those go on to its full test (and perhaps a ray).
     int mayCross = 0;
-    if (!g.obstacles.empty()) {
+    if (!padded.empty()) {
       const __m128 tx = _mm_sub_ps(_mm_add_ps(px, ux), ox);
       const __m128 ty = _mm_sub_ps(_mm_add_ps(py, uy), oy);
       const __m128 tz = _mm_sub_ps(_mm_add_ps(pz, uz), oz);
@@ -260,18 +265,21 @@ int LeafBlower::PushFours(const Gust& g, ParticleSystem& ps) {
       const __m128 lox = _mm_min_ps(ox, bx), hix = _mm_max_ps(ox, bx);
       const __m128 loy = _mm_min_ps(oy, by), hiy = _mm_max_ps(oy, by);
       const __m128 loz = _mm_min_ps(oz, bz), hiz = _mm_max_ps(oz, bz);
-      for (const WorldBox& box : g.obstacles) {
+      for (const WorldBox& box : padded) {
         // Apart on an axis when max(a, b) < min - pad or min(a, b) > max + pad.
         const __m128 apart = _mm_or_ps(
-            _mm_or_ps(_mm_or_ps(_mm_cmplt_ps(hix, _mm_set1_ps(box.min.x - kPad)),
-                                _mm_cmpgt_ps(lox, _mm_set1_ps(box.max.x + kPad))),
-                      _mm_or_ps(_mm_cmplt_ps(hiy, _mm_set1_ps(box.min.y - kPad)),
-                                _mm_cmpgt_ps(loy, _mm_set1_ps(box.max.y + kPad)))),
-            _mm_or_ps(_mm_cmplt_ps(hiz, _mm_set1_ps(box.min.z - kPad)),
-                      _mm_cmpgt_ps(loz, _mm_set1_ps(box.max.z + kPad))));
+            _mm_or_ps(_mm_or_ps(_mm_cmplt_ps(hix, _mm_set1_ps(box.min.x)), _mm_cmpgt_ps(lox, _mm_set1_ps(box.max.x))),
+                      _mm_or_ps(_mm_cmplt_ps(hiy, _mm_set1_ps(box.min.y)), _mm_cmpgt_ps(loy, _mm_set1_ps(box.max.y)))),
+            _mm_or_ps(_mm_cmplt_ps(hiz, _mm_set1_ps(box.min.z)), _mm_cmpgt_ps(loz, _mm_set1_ps(box.max.z))));
         mayCross |= ~_mm_movemask_ps(apart) & 0xF;
         if (mayCross == 0xF) break;
       }
+    }
+    if (band == 0 && (mayCross & inside) == 0) {
+      // The common case: each leaf clearly in the cone or clearly out, none shielded.
+      for (int l = 0; l < 4; ++l)
+        if (inside >> l & 1) ps.SetParticleVelocity(first + l, Vec3(out[0][l], out[1][l], out[2][l]));
+      continue;
     }
     for (int l = 0; l < 4; ++l) {
       if (band >> l & 1) {

@@ -41,6 +41,7 @@ class LeafBlower : public Component {
 
   bool _isBlowing = false;
   std::vector<WorldBox> _obstacles;  // this frame's obstacles within reach
+  std::vector<WorldBox> _padded;     // the same, grown by the shielding test's pad
   std::vector<int> _near;            // one system's leaves within reach, this frame (without SSE)
 };
 
