@@ -285,6 +285,7 @@ EMSCRIPTEN_KEEPALIVE void ms_web_start(int storageKept) {
     fe.SetPacing(false);  // the browser paces the frames
     g_game->softwareGl = SoftwareWebGl();
     fe.GetRenderer().SetInstancing(!g_game->softwareGl);
+    fe.GetRenderer().SetMipBlending(!g_game->softwareGl);
     // ?scale=S holds the pixel scale at S (0.5 to 1) instead of following the frame times.
     g_game->pixelScale.Pin(EM_ASM_DOUBLE({
       var m = /[?&]scale=([0-9.]+)(&|$)/.exec(location.search);

@@ -531,6 +531,7 @@ struct Renderer::Impl {
   GLuint uiVao = 0;
   StreamBuffer uiVertices;
   GLuint fontTex = 0, spriteTex = 0, leafTex = 0;
+  bool texturesBlendMips = true;  // their minifying filter as set now
 
   // Per-frame lists, kept between frames.
   std::vector<ShapeRenderer*> shapeList;
@@ -814,6 +815,13 @@ void Renderer::Render(engine::World& world, int width, int height, const UiDrawO
   Impl& m = *impl_;
   stats_ = {};
   if (width <= 0 || height <= 0) return;
+  if (mipBlending_ != m.texturesBlendMips) {
+    m.texturesBlendMips = mipBlending_;
+    for (GLuint t : {m.fontTex, m.spriteTex, m.leafTex}) {
+      gl::BindTexture(GL_TEXTURE_2D, t);
+      gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipBlending_ ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
+    }
+  }
 
   // Sort the world's drawable components into their lists.
   m.shapeList.clear();

@@ -83,6 +83,10 @@ class Renderer {
   // leaves cost seconds a frame there.
   void SetInstancing(bool on) { instancing_ = on; }
   bool Instancing() const { return instancing_; }
+  // The leaf, glyph and sprite textures blend their two nearest mipmap levels (on by default).
+  // Off, each pixel reads the nearest level only: half the texels, for a software rasteriser,
+  // where every texel read shows in the frame time; a player cannot tell the two apart.
+  void SetMipBlending(bool on) { mipBlending_ = on; }
   // Contact shadows under props and held tools (on by default; off for comparing frames).
   void SetContactShadows(bool on) { shadows_ = on; }
 
@@ -103,6 +107,7 @@ class Renderer {
   ViewInfo view_;
   bool cullLeaves_ = true;
   bool cullShapes_ = true;
+  bool mipBlending_ = true;
   bool instancing_ = true;
   bool shadows_ = true;
   void DrawShadows(const Mat4& viewProj, Vec3 camPos, const Environment& env);

@@ -552,6 +552,29 @@ TEST_P(OffscreenRenderContexts, WithoutInstancingTheFrameIsTheSame) {
   EXPECT_LT(differ, quarter.pixels.size() / 4 / 1000);
 }
 
+// Reading only the nearest mipmap level (the browser's software path) changes the odd pixel of
+// a leaf's cut edge or a glyph, never what is drawn where: the yard keeps its checks.
+TEST_P(OffscreenRenderContexts, NearestMipLevelsLeaveThePictureAsItWas) {
+  testscene::BuildYard();
+  Frames(2);
+  const render::ImageRgba blended = Shot(GetParam() ? "mips-blended-gles" : "mips-blended");
+  frontend_->GetRenderer().SetMipBlending(false);
+  const render::ImageRgba nearest = Shot(GetParam() ? "mips-nearest-gles" : "mips-nearest");
+  ASSERT_EQ(nearest.pixels.size(), blended.pixels.size());
+  size_t touched = 0, changed = 0;
+  for (size_t i = 0; i < nearest.pixels.size(); i += 4) {
+    int d = 0;
+    for (size_t c = 0; c < 3; ++c) d = std::max(d, std::abs(int(nearest.pixels[i + c]) - int(blended.pixels[i + c])));
+    touched += d > 0;
+    changed += d > 24;
+  }
+  EXPECT_GT(touched, 0u) << "the filter was not switched";
+  EXPECT_LT(changed, nearest.pixels.size() / 4 / 200) << "pixels of 1280 x 720 that changed by more than a shade";
+  frontend_->GetRenderer().SetMipBlending(true);
+  const render::ImageRgba again = Shot("mips-blended-again");
+  EXPECT_EQ(again.pixels, blended.pixels) << "switched back, the first picture";
+}
+
 TEST_F(OffscreenRender, LeavesThatCannotShowAreLeftOutAndNoPixelChanges) {
   testscene::BuildYard();  // 2000 leaves ahead, some beyond the sides
   // Systems behind the camera, far off the left side, far down the view with leaves of 5 cm
