@@ -22,9 +22,12 @@ bool PutBackOnGround(const ParticleSystem& system, Particle& p, LayerMask ground
   const ParticleSpawnShape& area = system.shape;
   const Transform& t = system.GetTransform();
   for (int i = 0; i < kTries; ++i) {
-    const Vec3 local = area.boxCenter + Vec3(area.boxSize.x * Random::Range(-0.5f, 0.5f),
-                                             area.boxSize.y * Random::Range(-0.5f, 0.5f),
-                                             area.boxSize.z * Random::Range(-0.5f, 0.5f));
+    // One draw a statement, z first, as the leaves are first laid out (ParticleSystem::Emit):
+    // the same seed puts them back in the same spots in every build.
+    const float dz = Random::Range(-0.5f, 0.5f);
+    const float dy = Random::Range(-0.5f, 0.5f);
+    const float dx = Random::Range(-0.5f, 0.5f);
+    const Vec3 local = area.boxCenter + Vec3(area.boxSize.x * dx, area.boxSize.y * dy, area.boxSize.z * dz);
     const Vec3 at = t.TransformPoint(local);
     RaycastHit hit;
     if (!Physics::Raycast(at + math::kUp * kReach, -math::kUp, hit, 2 * kReach, ground)) continue;

@@ -54,17 +54,22 @@ void ParticleSystem::Emit(int n) {
   const float life = sh.lifetime < 0 ? std::numeric_limits<float>::infinity() : sh.lifetime;
   for (int i = 0; i < n; ++i) {
     Particle p;
-    const Vec3 local = sh.boxCenter + Vec3(Random::Range(-0.5f, 0.5f) * sh.boxSize.x,
-                                           Random::Range(-0.5f, 0.5f) * sh.boxSize.y,
-                                           Random::Range(-0.5f, 0.5f) * sh.boxSize.z);
+    // One draw a statement: the order of a call's arguments is the compiler's choice, and a
+    // seed must lay out the same leaves in every build. z, y, x is the order the levels were
+    // tuned with.
+    const float dz = Random::Range(-0.5f, 0.5f);
+    const float dy = Random::Range(-0.5f, 0.5f);
+    const float dx = Random::Range(-0.5f, 0.5f);
+    const Vec3 local = sh.boxCenter + Vec3(dx * sh.boxSize.x, dy * sh.boxSize.y, dz * sh.boxSize.z);
     p.position = tr.TransformPoint(local);
     p.velocity = Vec3(0);
     if (!sh.palette.empty())
       p.startColor = sh.palette[static_cast<size_t>(Random::Below(static_cast<int>(sh.palette.size())))];
     p.remainingLifetime = life;
-    p.rotation3D = Vec3(Random::Range(sh.minRotation.x, sh.maxRotation.x),
-                        Random::Range(sh.minRotation.y, sh.maxRotation.y),
-                        Random::Range(sh.minRotation.z, sh.maxRotation.z));
+    const float rz = Random::Range(sh.minRotation.z, sh.maxRotation.z);
+    const float ry = Random::Range(sh.minRotation.y, sh.maxRotation.y);
+    const float rx = Random::Range(sh.minRotation.x, sh.maxRotation.x);
+    p.rotation3D = Vec3(rx, ry, rz);
     p.startSize = Random::Range(sh.minSize, sh.maxSize);
     particles_.push_back(p);
   }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Scripts/LeafPhysics/LeafPlacement.h"
+#include "platform/random.h"
 #include "flow_fixture.h"
 #include "frame_step.h"
 
@@ -307,6 +308,36 @@ TEST(LeafPhysics, AMovingLeafOverNoGroundKeepsFalling) {
   PhysicsCase c;
   Particle p = c.StepOne(Leaf(Vec3(100, 0.5f, 0), Vec3(0, -1, 0)));  // beyond the ground's edge
   EXPECT_NEAR(p.velocity.y, -1.f - 15.f * kStep, 1e-5f);
+}
+
+// A seed lays out the same leaves in every build: the desktop's compilers and the browser's
+// choose the order of a call's arguments differently, so each coordinate is drawn on its own.
+// The spots are those the levels were tuned with (one leaf laid out fresh, one put back on
+// its area after being blown off the level).
+TEST(LeafLayout, ASeedPlacesTheSameLeavesInEveryBuild) {
+  Field f;
+  f.ps->shape.boxCenter = Vec3(1, 0.5f, -2);
+  f.ps->shape.boxSize = Vec3(8, 0, 6);
+  f.ps->shape.minRotation = Vec3(-10, 0, -20);
+  f.ps->shape.maxRotation = Vec3(10, 360, 20);
+  ms::Random::Seed(7);
+  f.ps->Emit(1);
+  ms::Particle back = Leaf(Vec3(30, 0.5f, 0));
+  ASSERT_TRUE(ms::leaves::PutBackOnGround(*f.ps, back, ms::Layers::GetMask({"Ground"}), ms::LayerMask::None()));
+  const std::vector<Particle> laid = f.Get();
+  ASSERT_EQ(laid.size(), 1u);
+  const struct {
+    const char* what;
+    Vec3 got, want;
+  } cases[] = {
+      {"laid position", laid[0].position, Vec3(3.717020f, 0.5f, -0.796541f)},
+      {"laid rotation", laid[0].rotation3D, Vec3(-8.784959f, 314.198608f, 19.634411f)},
+      {"put back", back.position, Vec3(1.330941f, 0.017318f, -2.577761f)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(c.got[k], c.want[k], 1e-4f) << "axis " << k;
+  }
 }
 
 }  // namespace
