@@ -1,7 +1,8 @@
 # Maple Sweep: the front door.
 #
 #   make run      set up this machine (Debian packages), build, and start the game
-#   make test     set up, build, run every test and the browser test, then again under ASan+UBSan
+#   make test     set up, build, run every test and the browser test, then again under ASan+UBSan,
+#                 then each fuzz target for a minute
 #   make build    configure (Ninja, RelWithDebInfo) into build/ and build
 #   make bench    build and run the benchmarks
 #   make balance  the bot plays every level at a person's pace; its table goes into README.md
@@ -39,7 +40,7 @@ DEB_PACKAGES := \
   libsdl2-dev libgl-dev libgl1-mesa-dri libegl-dev libglm-dev libbullet-dev \
   libopenal-dev libopenal1 libopenal-data nlohmann-json3-dev libstb-dev \
   fonts-dejavu-core libgtest-dev libbenchmark-dev \
-  xvfb xauth
+  xvfb xauth clang-14 libclang-rt-14-dev
 
 # UBSan stops at the first report; ASan's leak check stays on unless it cannot run here
 # (LeakSanitizer does not work while the process is being traced).
@@ -119,13 +120,15 @@ stage = s=$$(date +%s); rc=0; { $(2); } || rc=$$?; \
 # $(call suite,DIR): the ctest run of one build, its output also kept in DIR/ctest.log.
 suite = set -o pipefail; $(CTEST) --test-dir $(1) 2>&1 | tee $(1)/ctest.log
 
-# The normal suite, the browser test, then the sanitizer suite; all must pass.
+# The normal suite, the browser test, the sanitizer suite, then each fuzz target from its corpus
+# for FUZZ_SECONDS (the sanitizer build made them); all must pass.
 test:
 	@mkdir -p $(BUILD_DIR); : > $(TIMES); rm -f $(BUILD_DIR)/ctest.log $(ASAN_DIR)/ctest.log; \
 	t0=$$(date +%s); rc=0; \
 	{ $(MAKE) --no-print-directory test-deps && $(MAKE) --no-print-directory test-unit && \
 	  ( $(call stage,web,$(MAKE) --no-print-directory test-web) ) && \
-	  $(MAKE) --no-print-directory test-sanitize; } || rc=$$?; \
+	  $(MAKE) --no-print-directory test-sanitize && \
+	  ( $(call stage,fuzz,$(FUZZ_RUN)) ); } || rc=$$?; \
 	echo "== summary"; cat $(TIMES); \
 	echo "time: total $$(( $$(date +%s) - t0 ))s on $(NPROC) cores, $(JOBS) compile jobs"; \
 	for d in $(BUILD_DIR) $(ASAN_DIR); do \
@@ -141,10 +144,16 @@ test-unit:
 	@$(call stage,build,$(MAKE) --no-print-directory build)
 	@$(call stage,ctest,$(call suite,$(BUILD_DIR)))
 
-# The sanitizer build compiles the libraries in batches (MS_UNITY, about twice as quick); when
-# two files in a batch clash over a file-local name it says so and builds file by file.
-ASAN_CONFIGURE = cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
-  -DMS_SANITIZE=ON -DMS_BUILD_BENCH=OFF
+# The sanitizer build (clang) serves the sanitizer suite and the fuzz targets (MS_FUZZ): every
+# library is instrumented for libFuzzer too, so each fuzz program costs only its own link. It
+# compiles the libraries in batches (MS_UNITY, about twice as quick); when two files in a batch
+# clash over a file-local name it says so and builds file by file.
+SAN_CC  ?= clang-14
+SAN_CXX ?= clang++-14
+ASAN_CONFIGURE = { grep -qs '^CMAKE_CXX_COMPILER:.*$(SAN_CXX)$$' $(ASAN_DIR)/CMakeCache.txt || \
+    rm -rf $(ASAN_DIR)/CMakeCache.txt $(ASAN_DIR)/CMakeFiles; } && \
+  cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+  -DCMAKE_C_COMPILER=$(SAN_CC) -DCMAKE_CXX_COMPILER=$(SAN_CXX) -DMS_FUZZ=ON -DMS_BUILD_BENCH=OFF
 test-sanitize:
 	@$(call stage,asan-build,$(ASAN_CONFIGURE) -DMS_UNITY=ON && { cmake --build $(ASAN_DIR) -j$(JOBS) || \
 	  { echo "asan: the batched build failed (two files with the same file-local name?); building file by file"; \
@@ -217,41 +226,29 @@ soak: deps
 
 # Fuzzing with clang's libFuzzer (+ ASan and UBSan): the save record, the preferences store,
 # the content JSON reader and every content loader (levels, prefabs, tool data, bag tiers,
-# sectors, sounds, the scene values, localization). One shared build of the libraries in
-# $(FUZZ_DIR) (MS_FUZZ=ON), then each target for FUZZ_SECONDS from its seed corpus in
-# tests/fuzz/corpus (new inputs collect in $(FUZZ_DIR)/corpus), FUZZ_JOBS targets at a time.
-# A crash is written to $(FUZZ_DIR)/crash-<target>-*: add it to tests/fuzz/corpus/<target> so
-# make test replays it. The last lines give each target's runs and seconds.
-FUZZ_DIR     ?= build-fuzz
-FUZZ_CC      ?= clang-14
-FUZZ_CXX     ?= clang++-14
+# sectors, sounds, the scene values, localization). The sanitizer build makes the programs
+# ($(ASAN_DIR)/tests/fuzz/fuzz_<target>); each runs for FUZZ_SECONDS from its seed corpus in
+# tests/fuzz/corpus, FUZZ_JOBS targets at a time (new inputs collect in $(FUZZ_DIR)/corpus).
+# An input that crashes a target is written to $(FUZZ_DIR)/<target>-crash-* and its path
+# printed: add it to tests/fuzz/corpus/<target> so the suites replay it. The last lines give
+# each target's runs and seconds. make test runs them as its last stage.
+FUZZ_DIR     ?= $(ASAN_DIR)/fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_JOBS    ?= $(JOBS)
+FUZZ_JOBS    ?= $(NPROC)
 FUZZ_TARGETS := save_record prefs_text json_content level prefab tool_data bag_upgrades sectors sounds \
                 scene_values localization
-fuzz-build:
-	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(DEB_PACKAGES) clang-14 libclang-rt-14-dev"
-	@cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DMS_FUZZ=ON \
-	  -DCMAKE_C_COMPILER=$(FUZZ_CC) -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) \
-	  $(if $(shell command -v ccache),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache) >/dev/null
-	cmake --build $(FUZZ_DIR) -j$(JOBS)
-
-# The same as a stage of its own, with its "time:" line (not part of make test: the shared clang
-# build alone takes about half an hour on 2 cores).
-test-fuzz:
-	@$(call stage,fuzz,$(MAKE) --no-print-directory fuzz)
+FUZZ_RUN = bash tests/fuzz/run_targets.sh $(ASAN_DIR)/tests/fuzz $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_JOBS) \
+  $(FUZZ_TARGETS)
+fuzz-build: deps
+	@$(ASAN_CONFIGURE) -DMS_UNITY=ON >/dev/null && \
+	  cmake --build $(ASAN_DIR) -j$(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
 
 fuzz: fuzz-build
-	@set -o pipefail; mkdir -p $(FUZZ_DIR)/logs; \
-	printf '%s\n' $(FUZZ_TARGETS) | xargs -P $(FUZZ_JOBS) -I{} sh -c \
-	  'mkdir -p $(FUZZ_DIR)/corpus/{}; ./$(FUZZ_DIR)/tests/fuzz/fuzz_{} -max_total_time=$(FUZZ_SECONDS) -max_len=65536 \
-	     -timeout=10 -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/crash-{}- \
-	     $(FUZZ_DIR)/corpus/{} tests/fuzz/corpus/{} > $(FUZZ_DIR)/logs/{}.log 2>&1 \
-	   || { echo "fuzz: {} FAILED (see $(FUZZ_DIR)/logs/{}.log)"; tail -40 $(FUZZ_DIR)/logs/{}.log; exit 1; }'; \
-	rc=$$?; for t in $(FUZZ_TARGETS); do \
-	  l=$(FUZZ_DIR)/logs/$$t.log; \
-	  echo "fuzz: $$t: $$(sed -n 's/^stat::number_of_executed_units: *//p' $$l) runs in $$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' $$l) s, $$(ls $(FUZZ_DIR)/corpus/$$t | wc -l) new inputs kept"; \
-	done; exit $$rc
+	@$(FUZZ_RUN)
+
+# The same as a stage of its own, with its "time:" line.
+test-fuzz: fuzz-build
+	@$(call stage,fuzz,$(FUZZ_RUN))
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(WEB_DIR)

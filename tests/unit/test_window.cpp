@@ -498,7 +498,8 @@ TEST_F(WindowInput, ToolKeysShouldersEscAndStartPressTheHudsButtons) {
   GameObject* bar = ui::MakeGroup(hud->GetTransform(), "Tools", ui::Place::At(Vec2(0.5f, 0), Vec2(0, 80), Vec2(400, 120)));
   const std::pair<const char*, ToolType> slots[] = {{"Hand", ToolType::Hand}, {"Rake", ToolType::Rake}, {"Blower", ToolType::Blower}};
   int shopOffers = 0;
-  for (auto [name, type] : slots) {
+  for (auto [name, slotType] : slots) {
+    const ToolType type = slotType;  // a lambda captures a variable, not a structured binding
     Button* b = ui::MakeButton(bar->GetTransform(), name, ui::Place::At(Vec2(0.5f), Vec2(0), Vec2(100, 100)), "",
                                ui::colors::kPanel, nullptr);
     auto* slot = b->Object().AddComponent<ToolSlotUI>();
