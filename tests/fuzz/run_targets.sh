@@ -20,7 +20,7 @@ mkdir -p "$out/logs"
 run_one() {
   local t=$1 log="$out/logs/$1.log"
   mkdir -p "$out/corpus/$t"
-  rm -f "$out/$t"-{crash,leak,timeout,oom,slow-unit}-*
+  rm -f "$out/$t"-{crash,leak,timeout,oom,slow-unit}-* "$out/logs/$t.failed"
   if "$bin/fuzz_$t" -max_total_time="$seconds" -max_len=65536 -timeout=10 -print_final_stats=1 \
        -artifact_prefix="$out/$t-" "$out/corpus/$t" "$seeds/$t" >"$log" 2>&1; then
     return 0
@@ -28,11 +28,10 @@ run_one() {
   # libFuzzer names the input it stopped on.
   local kept
   kept=$(sed -n 's/^.*Test unit written to \(.*\)$/\1/p' "$log" | tail -1)
-  {
-    echo "fuzz: $t FAILED${kept:+: the input is in $kept (add it to tests/fuzz/corpus/$t)}"
-    echo "fuzz: $t: last lines of $log:"
-    tail -40 "$log" | sed 's/^/    /'
-  } >&2
+  echo "${kept:-no input written}" > "$out/logs/$t.failed"
+  echo "fuzz: $t FAILED${kept:+: the input is in $kept (add it to tests/fuzz/corpus/$t)}"
+  echo "fuzz: $t: last lines of $log:"
+  tail -40 "$log" | sed 's/^/    /'
   return 1
 }
 export -f run_one
@@ -44,6 +43,8 @@ for t in "$@"; do
   log="$out/logs/$t.log"
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   secs=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log" | tail -1)
-  echo "fuzz: $t: ${runs:-?} runs in ${secs:-?} s, $(ls "$out/corpus/$t" | wc -l) new inputs kept"
+  line="fuzz: $t: ${runs:-?} runs in ${secs:-?} s, $(ls "$out/corpus/$t" | wc -l) new inputs kept"
+  [ -f "$out/logs/$t.failed" ] && line="$line, FAILED: $(cat "$out/logs/$t.failed")"
+  echo "$line"
 done
 exit $rc
