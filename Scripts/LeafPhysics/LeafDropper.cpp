@@ -54,8 +54,9 @@ Vec3 TiltedTo(Vec3 normal, Vec3 rotation) {
 
 // Whether the cover test's ray (straight down from kCoverHeight above the spot to the spot)
 // can meet one of the boxes of the solids around: when it meets none it hits nothing, and the
-// spot is not covered.
+// spot is not covered. The pad also takes in a solid within the cover test's clearance.
 constexpr float kPad = 0.01f;
+static_assert(kPad > leaves::kClearance);
 bool MayBeCovered(Vec3 spot, const std::vector<WorldBox>& solids) {
   for (const WorldBox& b : solids)
     if (spot.x >= b.min.x - kPad && spot.x <= b.max.x + kPad && spot.z >= b.min.z - kPad &&

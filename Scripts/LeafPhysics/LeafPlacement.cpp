@@ -12,6 +12,9 @@ constexpr float kReach = 3.f;
 }  // namespace
 
 bool Covered(Vec3 point, LayerMask solids) {
+  // A spot at a solid's foot that the ray from above misses (it comes down just beside the
+  // side) still lies in the solid when the solid is that near.
+  if (Physics::CheckSphere(point, kClearance, solids)) return true;
   RaycastHit hit;
   if (!Physics::Raycast(point + math::kUp * kCoverHeight, -math::kUp, hit, kCoverHeight, solids)) return false;
   // The leaf's own surface lies below the point; anything met before it is above the leaf.

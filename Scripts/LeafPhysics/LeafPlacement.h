@@ -9,8 +9,11 @@ namespace ms::leaves {
 // How far above a leaf a solid still counts as covering it (taller than any prop).
 inline constexpr float kCoverHeight = 12.f;
 
-// Whether a solid collider on `solids` lies over the point: the leaf would be inside a prop,
-// a wall or a building, or under one.
+// How near a solid a leaf's centre may lie: nearer, the leaf is half inside it.
+inline constexpr float kClearance = 0.004f;
+
+// Whether a solid collider on `solids` lies over the point, or the point lies within kClearance
+// of one: the leaf would be inside a prop, a wall or a building, against its side, or under it.
 bool Covered(Vec3 point, LayerMask solids);
 
 // Puts the leaf on the ground (`ground`) at a random point of the system's emission area that

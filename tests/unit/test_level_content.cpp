@@ -29,10 +29,11 @@ struct Loaded {
   ms::LevelDescriptor* desc = nullptr;
 };
 
-Loaded LoadLevel(int n, const std::string& content = SourceContent()) {
+Loaded LoadLevel(int n, const std::string& content = SourceContent(), std::uint64_t seed = 1) {
   Loaded l;
   WorldOptions o;
   o.contentDir = content;
+  o.seed = seed;
   l.world = std::make_unique<World>(o);
   ms::RegisterGameLayers();
   ms::RegisterFlowContentTypes();
@@ -329,6 +330,10 @@ TEST(LevelContent, EveryLeafOfEveryLevelSettlesOntoASurface) {
 // Every level is closed all round, for the player and for a sliding leaf; after settling no
 // leaf lies inside or under a solid, and every leaf lies within the starting pick-up radius
 // of ground the player can walk to from the spawn point.
+// A game in the window draws a new seed at every start, and every seed must lay the leaves
+// out where they can be picked up: the settle as the game does it is checked over several.
+constexpr std::uint64_t kLayoutSeeds = 16;
+
 TEST(LevelContent, EveryLevelIsClosedAndEveryLeafCanBeReached) {
   for (int n = 1; n <= 3; ++n) {
     SCOPED_TRACE("Level_" + std::to_string(n));
@@ -346,9 +351,18 @@ TEST(LevelContent, EveryLevelIsClosedAndEveryLeafCanBeReached) {
     EXPECT_TRUE(leafExits.empty()) << "a sliding leaf leaves the level " << leafExits.front();
 
     const int span = static_cast<int>(std::ceil(reach / walk.cell)) + 1;
-    // First the layout alone, then as the game settles (which also clears solids).
+    // First the layout alone, then as the game settles (which also clears solids), with the
+    // first seed and then with each of the others on a level loaded afresh.
+    for (std::uint64_t seed = 1; seed <= kLayoutSeeds; ++seed)
     for (const bool asTheGame : {false, true}) {
-      SCOPED_TRACE(asTheGame ? "settled as the game settles" : "settled by the layout alone");
+      if (seed > 1 && !asTheGame) continue;
+      SCOPED_TRACE((asTheGame ? "settled as the game settles, seed " : "settled by the layout alone, seed ") +
+                   std::to_string(seed));
+      if (seed > 1) {
+        l = Loaded{};
+        l = LoadLevel(n, SourceContent(), seed);
+        ASSERT_NE(l.desc, nullptr);
+      }
       const auto systems = SettleFresh(l, asTheGame ? ms::SolidLayers() : ms::LayerMask::None());
       for (auto& sys : systems) {
         int inside = 0, unreachable = 0;
