@@ -85,13 +85,18 @@ void ReportFrameStats(engine::World& world, const std::vector<float>& stepMs, si
       o << stepMs.size() << " frames; step ms mean " << sum / static_cast<double>(stepMs.size()) << " p95 "
         << sorted[std::min(sorted.size() - 1, static_cast<size_t>(static_cast<double>(sorted.size()) * 0.95))]
         << " max " << stepMs[worst] << " (frame " << worst + 1 << "); ";
-      if (sceneFrom > 0 && sceneFrom < stepMs.size()) {
-        const size_t w = static_cast<size_t>(
-            std::max_element(stepMs.begin() + static_cast<std::ptrdiff_t>(sceneFrom), stepMs.end()) - stepMs.begin());
-        o << "scene " << world.SceneName() << " from frame " << sceneFrom + 1 << ": max " << stepMs[w]
-          << " (frame " << w + 1 << "); ";
-      }
     }
+  }
+  if (sceneFrom > 0 && sceneFrom < stepMs.size()) {
+    const size_t w = static_cast<size_t>(
+        std::max_element(stepMs.begin() + static_cast<std::ptrdiff_t>(sceneFrom), stepMs.end()) - stepMs.begin());
+    std::vector<float> scene(stepMs.begin() + static_cast<std::ptrdiff_t>(sceneFrom), stepMs.end());
+    std::nth_element(scene.begin(), scene.begin() + static_cast<std::ptrdiff_t>(scene.size() / 2), scene.end());
+    o << "scene " << world.SceneName() << " from frame " << sceneFrom + 1 << ": max " << stepMs[w]
+      << " (frame " << w + 1 << ") median " << scene[scene.size() / 2] << "; first frames ms";
+    // The frame that built the scene, then the scene's first ten: where a load's hitch shows.
+    for (size_t i = sceneFrom - 1; i < std::min(stepMs.size(), sceneFrom + 10); ++i) o << ' ' << stepMs[i];
+    o << "; ";
   }
   o << "peak resident " << engine::PeakResidentMegabytes() << " MB" << std::endl;
   o.flags(flags);

@@ -7,10 +7,8 @@
 //                                               pass at work            goal 130 at 100k
 //   BM_Level3BytesPerLeaf/leaves:N/seconds:70   the same with the first autosave (60 s) in it
 //
-// The level copies are written to a temporary content folder beside a copy of the game's
-// content: Level_3.json with every leaf system's maxParticles and emitOnPlay scaled to N in
-// all, and level 3's sectors counting their systems' capacity (countOfLeafs 0). The game run
-// is this build's, or the one MS_BENCH_GAME names.
+// The level copies are written to a temporary content folder (bench_level3_copy.h). The game
+// run is this build's, or the one MS_BENCH_GAME names.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -24,61 +22,15 @@
 #include <unistd.h>
 
 #include "bench/bench_goal.h"
+#include "bench/bench_level3_copy.h"
 #include "bench/bench_temp.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
+constexpr int kLevel3Leaves = ms::bench::kLevel3AuthoredLeaves;
 
-constexpr int kLevel3Leaves = 12600;
-
-json ReadJson(const fs::path& p) {
-  std::ifstream in(p);
-  return json::parse(in);
-}
-void WriteJson(const fs::path& p, const json& j) { std::ofstream(p) << j.dump(1); }
-
-// Every leaf system of the level tree scaled by `k` (the last one takes the rounding so the
-// level holds `total` leaves; 0 gives a level without leaves).
-void ScaleLeaves(json& node, double k, int& left, int& systemsLeft) {
-  if (node.contains("components")) {
-    for (json& c : node["components"]) {
-      if (c.value("type", "") != "ParticleSystem") continue;
-      const int was = c.value("maxParticles", 0);
-      const int now = --systemsLeft == 0 ? left : std::min(left, static_cast<int>(std::lround(was * k)));
-      left -= now;
-      c["maxParticles"] = now;
-      c["emitOnPlay"] = now;
-    }
-  }
-  if (node.contains("children"))
-    for (json& child : node["children"]) ScaleLeaves(child, k, left, systemsLeft);
-}
-int CountSystems(const json& node) {
-  int n = 0;
-  if (node.contains("components"))
-    for (const json& c : node["components"]) n += c.value("type", "") == "ParticleSystem" ? 1 : 0;
-  if (node.contains("children"))
-    for (const json& child : node["children"]) n += CountSystems(child);
-  return n;
-}
-
-// A content folder whose level 3 holds `leaves` leaves.
-fs::path MakeContent(const fs::path& root, int leaves) {
-  const fs::path dir = root / ("content_" + std::to_string(leaves));
-  fs::remove_all(dir);
-  fs::copy(MS_SOURCE_CONTENT_DIR, dir, fs::copy_options::recursive);
-  json level = ReadJson(dir / "Levels/Level_3.json");
-  int left = leaves, systems = CountSystems(level);
-  ScaleLeaves(level, static_cast<double>(leaves) / kLevel3Leaves, left, systems);
-  WriteJson(dir / "Levels/Level_3.json", level);
-  json sectors = ReadJson(dir / "Data/Sectors.json");
-  for (json& s : sectors.is_array() ? sectors : sectors["sectors"])
-    if (s.value("levelIndex", 0) == 3) s["countOfLeafs"] = 0;
-  WriteJson(dir / "Data/Sectors.json", sectors);
-  return dir;
-}
+fs::path MakeContent(const fs::path& root, int leaves) { return ms::bench::MakeLevel3Content(root, leaves); }
 
 // Peak resident megabytes of one headless run of level 3 from a fresh data folder, or -1.
 double PeakMegabytes(const fs::path& root, const fs::path& content, int seconds) {

@@ -80,6 +80,11 @@ class ParticleSystem : public Component {
   void Clear();
   // Emits n particles placed by the spawn shape (no more than the room left).
   void Emit(int n);
+  // Emits as Emit(n) does, with the same draws from the random generator (colour, spin and
+  // size alike), but puts the i-th particle at positions[i] (world space) instead of where the
+  // shape drew it: leaves restored from the save record. Returns how many were emitted (no more
+  // than the room left); positions must hold at least n.
+  int EmitAt(const Vec3* positions, int n);
   // Starts playing: emits emitOnPlay when emission is on.
   void Play();
   void Stop();

@@ -154,15 +154,11 @@ void Sector::LoadSectorState(const SectorSaveData& data) {
       n = capacity;
     }
     ps->Clear();
-    ps->Emit(n);
-    const int live = std::min(ps->ParticleCount(), n);
+    // Each leaf is emitted where it lay: its colour, spin and size are drawn as a fresh
+    // emission draws them.
+    ps->EmitAt(positions.data(), n);
     if (SectorsManager::Instance) SectorsManager::Instance->leavesSpawned += ps->ParticleCount();
     restoredSystems = std::max(restoredSystems, i + 1);
-    for (int k = 0; k < live; ++k) {
-      Particle p = ps->Live()[static_cast<size_t>(k)];
-      p.position = positions[static_cast<size_t>(k)];
-      ps->SetParticle(k, p);
-    }
     ps->Play();
   }
 }

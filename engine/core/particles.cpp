@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "engine/core/particles.h"
+#include "engine/core/random_service.h"
 #include "platform/random.h"
 
 namespace ms {
@@ -42,37 +43,59 @@ void ParticleSystem::SetParticles(const Particle* in, int count) {
 
 void ParticleSystem::Clear() { particles_.clear(); }
 
-void ParticleSystem::Emit(int n) {
-  const int room = Capacity(*this) - ParticleCount();
+namespace {
+
+// Emits up to n particles into `out` by the spawn shape; `placeAt(i, spot)` gives the i-th
+// particle's world position from the spot the shape drew for it. Every particle takes the same
+// draws from the generator in the same order whatever its position comes from, so a restored
+// leaf keeps the colour, spin and size a fresh emission would have given it, and the draws
+// after it are the same too. The system's matrix and the generator are looked up once: a
+// level restored with 100k leaves emits them in one frame.
+template <class PlaceAt>
+void EmitInto(ParticleSystem& ps, std::vector<Particle>& out, int n, PlaceAt placeAt) {
+  const int room = Capacity(ps) - ps.ParticleCount();
   n = std::min(n, room);
   if (n <= 0) return;
-  if (particles_.capacity() < static_cast<size_t>(Capacity(*this)))
-    particles_.reserve(static_cast<size_t>(Capacity(*this)));
+  if (out.capacity() < static_cast<size_t>(Capacity(ps))) out.reserve(static_cast<size_t>(Capacity(ps)));
 
-  const Transform& tr = GetTransform();
-  const ParticleSpawnShape& sh = shape;
+  const Mat4 toWorld = ps.GetTransform().LocalToWorld();
+  engine::RandomService& rng = engine::World::Current().Get<engine::RandomService>();
+  const ParticleSpawnShape& sh = ps.shape;
   const float life = sh.lifetime < 0 ? std::numeric_limits<float>::infinity() : sh.lifetime;
+  const auto colours = static_cast<std::uint64_t>(sh.palette.size());
   for (int i = 0; i < n; ++i) {
     Particle p;
     // One draw a statement: the order of a call's arguments is the compiler's choice, and a
     // seed must lay out the same leaves in every build. z, y, x is the order the levels were
     // tuned with.
-    const float dz = Random::Range(-0.5f, 0.5f);
-    const float dy = Random::Range(-0.5f, 0.5f);
-    const float dx = Random::Range(-0.5f, 0.5f);
+    const float dz = rng.Range(-0.5f, 0.5f);
+    const float dy = rng.Range(-0.5f, 0.5f);
+    const float dx = rng.Range(-0.5f, 0.5f);
     const Vec3 local = sh.boxCenter + Vec3(dx * sh.boxSize.x, dy * sh.boxSize.y, dz * sh.boxSize.z);
-    p.position = tr.TransformPoint(local);
+    p.position = placeAt(i, toWorld, local);
     p.velocity = Vec3(0);
-    if (!sh.palette.empty())
-      p.startColor = sh.palette[static_cast<size_t>(Random::Below(static_cast<int>(sh.palette.size())))];
+    if (colours > 0) p.startColor = sh.palette[static_cast<size_t>(rng.Below(colours))];
     p.remainingLifetime = life;
-    const float rz = Random::Range(sh.minRotation.z, sh.maxRotation.z);
-    const float ry = Random::Range(sh.minRotation.y, sh.maxRotation.y);
-    const float rx = Random::Range(sh.minRotation.x, sh.maxRotation.x);
+    const float rz = rng.Range(sh.minRotation.z, sh.maxRotation.z);
+    const float ry = rng.Range(sh.minRotation.y, sh.maxRotation.y);
+    const float rx = rng.Range(sh.minRotation.x, sh.maxRotation.x);
     p.rotation3D = Vec3(rx, ry, rz);
-    p.startSize = Random::Range(sh.minSize, sh.maxSize);
-    particles_.push_back(p);
+    p.startSize = rng.Range(sh.minSize, sh.maxSize);
+    out.push_back(p);
   }
+}
+
+}  // namespace
+
+void ParticleSystem::Emit(int n) {
+  EmitInto(*this, particles_, n,
+           [](int, const Mat4& toWorld, Vec3 local) { return Vec3(toWorld * Vec4(local, 1)); });
+}
+
+int ParticleSystem::EmitAt(const Vec3* positions, int n) {
+  const int before = ParticleCount();
+  EmitInto(*this, particles_, n, [positions](int i, const Mat4&, Vec3) { return positions[i]; });
+  return ParticleCount() - before;
 }
 
 void ParticleSystem::Play() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "engine/core/world.h"
 #include "platform/particles.h"
 #include "platform/particle_scan.h"
+#include "platform/random.h"
 #include "frame_step.h"
 
 namespace ms {
@@ -23,6 +25,14 @@ Particle Leaf(float x, float life = kInf, Vec3 vel = Vec3(0)) {
   p.velocity = vel;
   p.remainingLifetime = life;
   return p;
+}
+
+// Every field of two records bit for bit (a -0 against a 0 differs too).
+bool SameBits(const Particle& a, const Particle& b) {
+  auto same = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+  return same(a.position, b.position) && same(a.velocity, b.velocity) && a.startColor == b.startColor &&
+         same(a.remainingLifetime, b.remainingLifetime) && same(a.rotation3D, b.rotation3D) &&
+         same(a.startSize, b.startSize);
 }
 
 class ParticlesTest : public ::testing::Test {
@@ -256,6 +266,75 @@ TEST_F(ParticlesTest, StoppedSystemKeepsStepping) {
   world.RunFrame(kStep);
   ASSERT_EQ(ps->ParticleCount(), 1);
   EXPECT_FLOAT_EQ(ps->Live()[0].position.z, z0 + 1.f);
+}
+
+// Leaves restored from a saved game are emitted where they lay. Each takes the colour, spin,
+// size and lifetime a fresh emission would give it, and the generator ends where it would: the
+// reference is an emission by the shape with every position then written over.
+TEST_F(ParticlesTest, EmittingAtGivenSpotsDrawsWhatAnEmissionDraws) {
+  struct Case {
+    const char* name;
+    std::vector<Color32> palette;
+    int capacity;
+    int alreadyLive;  // leaves in the system before the emission
+    int asked;
+    int expectEmitted;
+  };
+  const Case cases[] = {
+      {"three colours", {Color32{200, 100, 0, 255}, Color32{180, 40, 10, 255}, Color32{90, 60, 20, 255}}, 500, 0,
+       400, 400},
+      {"one colour (no colour draw)", {Color32{10, 20, 30, 255}}, 500, 0, 300, 300},
+      {"no palette", {}, 500, 0, 300, 300},
+      {"more than the room left", {Color32{1, 2, 3, 255}, Color32{4, 5, 6, 255}}, 100, 30, 90, 70},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject* parent = CreateObject("Sector");
+    parent->GetTransform().SetPosition(Vec3(4, 1, -2));
+    parent->GetTransform().SetLocalEulerAngles(Vec3(0, 35, 0));
+    auto makeSystem = [&] {
+      ParticleSystem* ps = MakeSystem(c.capacity);
+      ps->GetTransform().SetParent(&parent->GetTransform(), false);
+      ps->GetTransform().SetLocalScale(Vec3(2, 1, 0.5f));
+      ps->shape.boxSize = Vec3(6, 0.2f, 4);
+      ps->shape.palette = c.palette;
+      ps->shape.minSize = 0.15f;
+      ps->shape.maxSize = 0.35f;
+      ps->shape.minRotation = Vec3(-20, 0, -5);
+      ps->shape.maxRotation = Vec3(20, 360, 5);
+      ps->shape.lifetime = 9;
+      return ps;
+    };
+    std::vector<Vec3> spots;
+    for (int i = 0; i < c.asked; ++i) spots.push_back(Vec3(0.25f * i, 0.02f, -0.5f * i));
+    ParticleSystem* reference = makeSystem();
+    ParticleSystem* restored = makeSystem();
+
+    Random::Seed(11);
+    reference->Emit(c.alreadyLive);
+    reference->Emit(c.asked);
+    for (int k = c.alreadyLive; k < reference->ParticleCount(); ++k) {
+      Particle p = reference->Live()[static_cast<size_t>(k)];
+      p.position = spots[static_cast<size_t>(k - c.alreadyLive)];
+      reference->SetParticle(k, p);
+    }
+    const float nextAfterReference = Random::Range(0.f, 1.f);
+
+    Random::Seed(11);
+    restored->Emit(c.alreadyLive);
+    EXPECT_EQ(restored->EmitAt(spots.data(), c.asked), c.expectEmitted);
+    const float nextAfterRestore = Random::Range(0.f, 1.f);
+
+    ASSERT_EQ(restored->ParticleCount(), c.alreadyLive + c.expectEmitted);
+    ASSERT_EQ(reference->ParticleCount(), restored->ParticleCount());
+    for (size_t k = 0; k < restored->Live().size(); ++k) {
+      const Particle& a = reference->Live()[k];
+      const Particle& b = restored->Live()[k];
+      ASSERT_TRUE(SameBits(a, b)) << "leaf " << k;
+    }
+    EXPECT_EQ(restored->Live()[static_cast<size_t>(c.alreadyLive)].position, spots[0]);
+    EXPECT_EQ(nextAfterRestore, nextAfterReference);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -681,6 +681,11 @@ TEST_F(SaveManagerTest, TheRecordReadDuringTheSplashIsTheOneTheGameStartsFrom) {
     s->Frames(1);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(s->SectorAt(0)->LyingLeafCount(), c.lying);
+    // Each leaf lies where the record put it, in the record's order.
+    const ms::ParticleSystem* leaves = s->SectorAt(0)->GetParticles()[0].Get();
+    ASSERT_EQ(leaves->ParticleCount(), c.lying);
+    for (int i = 0; i < c.lying; ++i)
+      EXPECT_EQ(leaves->Live()[static_cast<size_t>(i)].position, ms::Vec3(static_cast<float>(i), 0.02f, 0)) << i;
     EXPECT_EQ(s->save->Data.currentCoins, c.coins);
     EXPECT_EQ(err.find("/currentCoins") != std::string::npos, c.fault) << err;
     EXPECT_EQ(BadCopies().size(), c.fault ? 1u : 0u);
