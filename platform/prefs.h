@@ -12,6 +12,7 @@
 // Each of these says so in one line on standard error. Each good save first keeps the store as
 // it was before it as prefs.json.bak (by the same atomic rule); a store that is not JSON is
 // replaced by that backup when the backup is sound in every key.
+#include <cstdint>
 #include <string>
 
 namespace ms::Prefs {
@@ -24,6 +25,10 @@ void SetInt(const std::string& key, int v);
 void SetFloat(const std::string& key, float v);
 void SetString(const std::string& key, const std::string& v);
 void DeleteKey(const std::string& key);
+// A number that changes whenever a value of the store may have changed (a value set or
+// deleted, the store read from disk or imported), and that no other store of the run has
+// had: a copy of a value taken together with it is still the value while it is unchanged.
+std::uint64_t Revision();
 // Writes the store to disk now. Returns false (with one line on standard error when the
 // problem is new) on failure; the values stay in memory and the next Save() tries again.
 bool Save();

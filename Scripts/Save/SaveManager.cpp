@@ -1,6 +1,7 @@
 #include "Scripts/Save/SaveManager.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -46,9 +47,11 @@ bool StoredRecordText(std::string& text) {
   return true;
 }
 
-// The stored record as parsed during the splash, with the text it was parsed from.
+// The stored record as parsed during the splash, with the text it was parsed from and the
+// store's revision then (while it is the same, so is the text: no 5 MB copy and compare).
 struct PreloadedRecord {
   bool ready = false;
+  std::uint64_t revision = 0;
   std::string text;
   GameSaveData data;
   SaveText::ReadReport report;
@@ -90,6 +93,7 @@ void SaveManager::PreloadStoredRecord() {
   PreloadedRecord& p = Preloaded();
   p = PreloadedRecord{};
   if (!StoredRecordText(p.text)) return;
+  p.revision = Prefs::Revision();
   p.data = SaveText::Parse(p.text, p.report);
   p.ready = true;
 }
@@ -174,9 +178,11 @@ void SaveManager::LoadGame() {
   _savedSinceLoad = false;
   PreloadedRecord preloaded = std::move(Preloaded());
   Preloaded() = PreloadedRecord{};
-  if (std::string text; StoredRecordText(text)) {
+  const bool preloadHolds = preloaded.ready && preloaded.revision == Prefs::Revision();
+  if (std::string text; preloadHolds || StoredRecordText(text)) {
     SaveText::ReadReport report;
-    if (preloaded.ready && preloaded.text == text) {
+    if (preloadHolds) {
+      text = std::move(preloaded.text);
       Data = std::move(preloaded.data);
       report = std::move(preloaded.report);
     } else {

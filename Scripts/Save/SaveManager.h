@@ -36,8 +36,9 @@ class SaveManager : public Component {
   // Reads the stored record (defaults when there is none) and pushes it into the managers.
   void LoadGame();
   // Reads and parses the stored record ahead of the game scene (the splash calls it), so that
-  // the game's first frame does not wait for it. LoadGame takes that parse when the stored
-  // text is still the same, and parses the text it finds otherwise.
+  // the game's first frame does not wait for it. LoadGame takes that parse while the store is
+  // unchanged since (its revision is the same), and reads and parses the text it finds
+  // otherwise.
   static void PreloadStoredRecord();
   // The level a start-up on the preloaded record opens (level 1 when none was stored), by the
   // start-up's own rules with `totalLevels` levels; the record's checks at load time (which may

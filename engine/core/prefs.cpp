@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -48,6 +49,18 @@ void PrefsStore::EnsureLoaded() {
   if (loaded_) return;
   loaded_ = true;
   if (!dataDir_.empty()) Load();
+  Changed();
+}
+
+void PrefsStore::Changed() {
+  // One count for every store of the run: two stores (two worlds) never share a number.
+  static std::atomic<std::uint64_t> revisions{0};
+  revision_ = ++revisions;
+}
+
+std::uint64_t PrefsStore::Revision() {
+  EnsureLoaded();
+  return revision_;
 }
 
 void PrefsStore::Load() {
@@ -175,6 +188,7 @@ void PrefsStore::SetInt(const std::string& key, int v) {
   floats_.erase(key);
   strings_.erase(key);
   ints_[key] = v;
+  Changed();
 }
 
 void PrefsStore::SetFloat(const std::string& key, float v) {
@@ -182,6 +196,7 @@ void PrefsStore::SetFloat(const std::string& key, float v) {
   ints_.erase(key);
   strings_.erase(key);
   floats_[key] = v;
+  Changed();
 }
 
 void PrefsStore::SetString(const std::string& key, const std::string& v) {
@@ -189,6 +204,7 @@ void PrefsStore::SetString(const std::string& key, const std::string& v) {
   ints_.erase(key);
   floats_.erase(key);
   strings_[key] = v;
+  Changed();
 }
 
 void PrefsStore::DeleteKey(const std::string& key) {
@@ -196,6 +212,7 @@ void PrefsStore::DeleteKey(const std::string& key) {
   ints_.erase(key);
   floats_.erase(key);
   strings_.erase(key);
+  Changed();
 }
 
 Json PrefsStore::ToJson() {
@@ -286,6 +303,7 @@ bool PrefsStore::ImportProgress(const std::string& file, std::string& why) {
   strings_ = std::move(maps.strings);
   lastGood_ = now;
   problem_.clear();
+  Changed();
   return true;
 }
 
@@ -325,6 +343,7 @@ float GetFloat(const std::string& key, float def) { return Store().GetFloat(key,
 std::string GetString(const std::string& key, const std::string& def) {
   return Store().GetString(key, def);
 }
+std::uint64_t Revision() { return Store().Revision(); }
 void SetInt(const std::string& key, int v) { Store().SetInt(key, v); }
 void SetFloat(const std::string& key, float v) { Store().SetFloat(key, v); }
 void SetString(const std::string& key, const std::string& v) { Store().SetString(key, v); }

@@ -5,6 +5,7 @@
 // Save() (files::WriteAtomic: the old store or the new one survives a crash, never a torn
 // file). What happens to a store that cannot be used is written in platform/prefs.h. An
 // empty data dir keeps everything in memory.
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -23,6 +24,8 @@ class PrefsStore : public Service {
   std::string FilePath() const;
 
   bool HasKey(const std::string& key);
+  // Changes whenever a value may have changed (platform/prefs.h).
+  std::uint64_t Revision();
   int GetInt(const std::string& key, int def);
   float GetFloat(const std::string& key, float def);
   std::string GetString(const std::string& key, const std::string& def);
@@ -49,6 +52,7 @@ class PrefsStore : public Service {
  private:
   void EnsureLoaded();
   void Load();
+  void Changed();
   void MoveAside(const std::string& problem);
   bool RestoreBackup();
   void Block(const std::string& line, const std::string& problem);
@@ -60,6 +64,7 @@ class PrefsStore : public Service {
   std::string lastReported_;  // the last failure line printed (a repeat is not printed again)
   std::string lastGood_;      // the store's text as last read sound or written: the next backup
   bool restoredFromBackup_ = false;
+  std::uint64_t revision_ = 0;
   std::map<std::string, int> ints_;
   std::map<std::string, float> floats_;
   std::map<std::string, std::string> strings_;

@@ -29,23 +29,6 @@ float RandomService::Unit() {
   return static_cast<float>(static_cast<double>(Next() >> 40) / 16777215.0);
 }
 
-float RandomService::Range(float a, float b) {
-  double u = static_cast<double>(Next() >> 40) / 16777215.0;
-  double v = static_cast<double>(a) + (static_cast<double>(b) - static_cast<double>(a)) * u;
-  // Rounding to float can step just past an end; the ends are part of the range.
-  return std::clamp(static_cast<float>(v), std::min(a, b), std::max(a, b));
-}
-
-std::uint64_t RandomService::Below(std::uint64_t bound) {
-  if (bound == 0) return 0;
-  // Reject the low values that would make some results one draw more likely than others.
-  std::uint64_t threshold = (0 - bound) % bound;  // 2^64 mod bound
-  for (;;) {
-    std::uint64_t x = Next();
-    if (x >= threshold) return x % bound;
-  }
-}
-
 int RandomService::Range(int lo, int hi) {
   if (hi <= lo) return lo;
   auto span = static_cast<std::uint64_t>(static_cast<std::int64_t>(hi) - lo);

@@ -4,6 +4,7 @@
 // One generator per world, seeded from WorldOptions::seed when first used. Every value is
 // derived from the raw 64-bit output here (no std::uniform_*_distribution, whose results differ
 // between standard libraries), so a seed gives the same game on every machine.
+#include <algorithm>
 #include <cstdint>
 
 #include "engine/core/world.h"
@@ -31,10 +32,23 @@ class RandomService : public Service {
   }
   // Uniform in [0, 1], both ends included (24 bits: every float step of the unit range).
   float Unit();
-  // Uniform in [a, b] (or [b, a]), both ends included.
-  float Range(float a, float b);
+  // Uniform in [a, b] (or [b, a]), both ends included. Inline: an emission draws eight a leaf.
+  float Range(float a, float b) {
+    const double u = static_cast<double>(Next() >> 40) / 16777215.0;
+    const double v = static_cast<double>(a) + (static_cast<double>(b) - static_cast<double>(a)) * u;
+    // Rounding to float can step just past an end; the ends are part of the range.
+    return std::clamp(static_cast<float>(v), std::min(a, b), std::max(a, b));
+  }
   // Uniform integer in [0, bound) with no modulo bias; 0 when bound is 0.
-  std::uint64_t Below(std::uint64_t bound);
+  std::uint64_t Below(std::uint64_t bound) {
+    if (bound == 0) return 0;
+    // Reject the low values that would make some results one draw more likely than others.
+    const std::uint64_t threshold = (0 - bound) % bound;  // 2^64 mod bound
+    for (;;) {
+      const std::uint64_t x = Next();
+      if (x >= threshold) return x % bound;
+    }
+  }
   // Uniform integer in [lo, hi); lo when hi <= lo.
   int Range(int lo, int hi);
   // A uniformly distributed rotation (Shoemake's method).

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "engine/core/world.h"
@@ -116,6 +117,48 @@ TEST_F(PrefsTest, AbsentKeysGiveDefaultsAndOneKeyHoldsOneValue) {
   ms::Prefs::DeleteKey("Coins");
   EXPECT_FALSE(ms::Prefs::HasKey("Coins"));
   EXPECT_EQ(ms::Prefs::GetString("Coins", "gone"), "gone");
+}
+
+// What a value was read with stays true while the revision is unchanged: every change moves it,
+// reads and saves do not, and another store of the same file (the next start) never shares it.
+TEST_F(PrefsTest, TheRevisionMovesWithEveryChangeAndOnlyThen) {
+  WriteStore(R"({"int":{"Level":2},"float":{},"string":{"Record":"{}"}})");
+  const fs::path progress = root_ / "progress.json";
+  std::uint64_t first = 0;
+  {
+    World w(Options());
+    std::string why;
+    ASSERT_TRUE(ms::Prefs::ExportProgress(progress.string(), why)) << why;
+    first = ms::Prefs::Revision();
+  }
+  World w(Options());
+  std::uint64_t seen = ms::Prefs::Revision();
+  EXPECT_NE(seen, first) << "a second store of the same file";
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    bool changes;
+  };
+  const Step steps[] = {
+      {"reads", [] { (void)ms::Prefs::HasKey("Record"), (void)ms::Prefs::GetString("Record"), (void)ms::Prefs::GetInt("Level"); }, false},
+      {"save", [] { ASSERT_TRUE(ms::Prefs::Save()); }, false},
+      {"set int", [] { ms::Prefs::SetInt("Level", 3); }, true},
+      {"set float", [] { ms::Prefs::SetFloat("Music", 0.5f); }, true},
+      {"set string", [] { ms::Prefs::SetString("Record", "{}"); }, true},
+      {"delete", [] { ms::Prefs::DeleteKey("Record"); }, true},
+      {"import", [&] {
+         std::string why;
+         ASSERT_TRUE(ms::Prefs::ImportProgress(progress.string(), why)) << why;
+       }, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.act();
+    const std::uint64_t now = ms::Prefs::Revision();
+    EXPECT_EQ(now != seen, step.changes);
+    seen = now;
+  }
+  EXPECT_EQ(ms::Prefs::GetString("Record"), "{}");  // the import brought it back
 }
 
 TEST_F(PrefsTest, SaveKeepsWhatWasStoredAndLeavesNoTemporaryFile) {

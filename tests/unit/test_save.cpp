@@ -661,14 +661,17 @@ TEST_F(SaveManagerTest, TheRecordReadDuringTheSplashIsTheOneTheGameStartsFrom) {
     const char* name;
     std::string atSplash;   // the stored record when the splash reads it
     std::string atStart;    // the stored record when the game scene starts ("" = the same)
+    bool deletedAtStart;    // the record is gone from the store when the game scene starts
     int lying;              // leaves lying in the first sector after the start
     float coins;
     bool fault;
   };
   const Case cases[] = {
-      {"the same text: the splash's parse", record(3, "12"), "", 3, 12, false},
-      {"the store changed after the splash read it: the new text", record(3, "12"), record(1, "7"), 1, 7, false},
-      {"a faulty record read at the splash is said and kept aside", record(2, "-5"), "", 2, 0, true},
+      {"the same text: the splash's parse", record(3, "12"), "", false, 3, 12, false},
+      {"the store changed after the splash read it: the new text", record(3, "12"), record(1, "7"), false, 1, 7,
+       false},
+      {"the record deleted after the splash read it: a new game", record(3, "12"), "", true, 10, 0, false},
+      {"a faulty record read at the splash is said and kept aside", record(2, "-5"), "", false, 2, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -677,14 +680,15 @@ TEST_F(SaveManagerTest, TheRecordReadDuringTheSplashIsTheOneTheGameStartsFrom) {
     auto s = Make();
     ms::SaveManager::PreloadStoredRecord();
     if (!c.atStart.empty()) ms::Prefs::SetString(ms::SaveManager::SAVE_KEY, c.atStart);
+    if (c.deletedAtStart) ms::Prefs::DeleteKey(ms::SaveManager::SAVE_KEY);
     testing::internal::CaptureStderr();
     s->Frames(1);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(s->SectorAt(0)->LyingLeafCount(), c.lying);
-    // Each leaf lies where the record put it, in the record's order.
+    // Restored, each leaf lies where the record put it, in the record's order.
     const ms::ParticleSystem* leaves = s->SectorAt(0)->GetParticles()[0].Get();
     ASSERT_EQ(leaves->ParticleCount(), c.lying);
-    for (int i = 0; i < c.lying; ++i)
+    for (int i = 0; i < c.lying && !c.deletedAtStart; ++i)
       EXPECT_EQ(leaves->Live()[static_cast<size_t>(i)].position, ms::Vec3(static_cast<float>(i), 0.02f, 0)) << i;
     EXPECT_EQ(s->save->Data.currentCoins, c.coins);
     EXPECT_EQ(err.find("/currentCoins") != std::string::npos, c.fault) << err;
