@@ -12,6 +12,8 @@
 //   ms_web_background  the page was hidden or is being left: the game saves, the sync follows
 //   ms_web_dump/run    the state dump and one script command, for tests (window.maplesweep)
 //   ms_web_pin_scale   holds the pixel scale (as ?scale= does) from the next frame on, for tests
+//   ?finish=1          each frame waits until its drawing is done and the wait is timed
+//                      (webFrames.finishMs in the dump), for measuring what the drawing costs
 //   ms_web_capture     renders the frame and writes FILE.png with its widget notes, as
 //                      --screenshot does, for the same frame checks
 //   files for the player  a file the game hands over is downloaded by the page; a file the
@@ -86,39 +88,50 @@ std::vector<FileMark> FolderMark() {
 struct FrameClock {
   static constexpr int kFrames = 60;
   struct Sample {
-    float interval = 0, update = 0, render = 0;
+    float interval = 0, update = 0, render = 0, finish = 0;
   };
   Sample samples[kFrames];
   int count = 0;
   double lastStart = -1;
-  double totalInterval = 0, totalUpdate = 0, totalRender = 0;  // since the start
+  double totalInterval = 0, totalUpdate = 0, totalRender = 0, totalFinish = 0;  // since the start
 
-  void Add(double start, double workMs, double renderMs) {
+  // `finishMs` of `workMs` waited for the drawing to be done (with ?finish=1 only).
+  void Add(double start, double workMs, double renderMs, double finishMs) {
     Sample& s = samples[count % kFrames];
     s.interval = lastStart < 0 ? 0.f : static_cast<float>(start - lastStart);
     s.render = static_cast<float>(renderMs);
-    s.update = static_cast<float>(std::max(0.0, workMs - renderMs));
+    s.finish = static_cast<float>(finishMs);
+    s.update = static_cast<float>(std::max(0.0, workMs - renderMs - finishMs));
     lastStart = start;
     ++count;
     totalInterval += s.interval;
     totalUpdate += s.update;
     totalRender += s.render;
+    totalFinish += s.finish;
   }
   ms::Json Summary() const {
     const int n = std::min(count, kFrames) - (count <= kFrames ? 1 : 0);  // the first has no interval
-    double interval = 0, update = 0, render = 0, worst = 0;
+    double interval = 0, update = 0, render = 0, finish = 0, worst = 0;
     for (int i = 0; i < n; ++i) {
       const Sample& s = samples[(count - 1 - i) % kFrames];
       interval += s.interval;
       update += s.update;
       render += s.render;
+      finish += s.finish;
       worst = std::max(worst, static_cast<double>(s.interval));
     }
     const double k = n > 0 ? 1.0 / n : 0.0;
+    // The fastest and the middle wait of the window: the machine's other work only adds to it.
+    std::vector<float> waits;
+    for (int i = 0; i < n; ++i) waits.push_back(samples[(count - 1 - i) % kFrames].finish);
+    std::sort(waits.begin(), waits.end());
+    const double fastest = waits.empty() ? 0.0 : waits.front(), middle = waits.empty() ? 0.0 : waits[waits.size() / 2];
     return ms::Json{{"frames", count}, {"intervalMs", interval * k}, {"worstIntervalMs", worst},
-                    {"updateMs", update * k}, {"renderMs", render * k},
-                    {"browserMs", std::max(0.0, (interval - update - render) * k)},
-                    {"total", {{"intervalMs", totalInterval}, {"updateMs", totalUpdate}, {"renderMs", totalRender}}}};
+                    {"finishFastestMs", fastest}, {"finishMiddleMs", middle},
+                    {"updateMs", update * k}, {"renderMs", render * k}, {"finishMs", finish * k},
+                    {"browserMs", std::max(0.0, (interval - update - render - finish) * k)},
+                    {"total", {{"intervalMs", totalInterval}, {"updateMs", totalUpdate}, {"renderMs", totalRender},
+                               {"finishMs", totalFinish}}}};
   }
 };
 
@@ -134,6 +147,7 @@ struct WebGame {
   bool ended = false;
   bool storageNoticed = false;  // "progress will not be kept" was shown
   bool softwareGl = false;      // WebGL drawn by a software rasteriser, without a GPU
+  bool finishFrames = false;    // ?finish=1: each frame waits until its drawing is done, timed
 };
 WebGame* g_game = nullptr;
 
@@ -213,8 +227,17 @@ void Frame() {
     EndRun("error");
     return;
   }
+  // For measuring: how long the drawing of the frame takes to be done (the GPU's share, which
+  // the browser otherwise overlaps with the next frames), instead of frame intervals that come
+  // in whole display refreshes.
+  double finishMs = 0;
+  if (game.finishFrames) {
+    const double f0 = emscripten_get_now();
+    EM_ASM({ GLctx.readPixels(0, 0, 1, 1, GLctx.RGBA, GLctx.UNSIGNED_BYTE, new Uint8Array(4)); });  // waits, as finish() may not
+    finishMs = emscripten_get_now() - f0;
+  }
   const double lastStart = game.clock.lastStart;
-  game.clock.Add(started, emscripten_get_now() - started, fe.LastRender().cpuMs);
+  game.clock.Add(started, emscripten_get_now() - started, fe.LastRender().cpuMs, finishMs);
   if (lastStart >= 0) game.pixelScale.AddFrame(started - lastStart);
   SyncIfChanged();
   // Without storage the player is told once, on the HUD's notice line, as soon as it exists.
@@ -291,6 +314,7 @@ EMSCRIPTEN_KEEPALIVE void ms_web_start(int storageKept) {
       var m = /[?&]scale=([0-9.]+)(&|$)/.exec(location.search);
       return m ? Number(m[1]) : 0;
     }));
+    g_game->finishFrames = EM_ASM_INT({ return /[?&]finish=1(&|$)/.test(location.search) ? 1 : 0; }) != 0;
     FitCanvas(fe, g_game->pixelScale.Scale());
     world.LoadSceneNow("First");
     ms::app::SessionSettings ss;
