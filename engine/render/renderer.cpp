@@ -101,7 +101,13 @@ in vec3 vLit;
 in float vMottle;
 uniform int uUnlit;
 out vec4 oColor;
-float Hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+// A lattice point's value from integer multiplies and a shift: far cheaper per pixel than a
+// sin() for each of the eight points the two octaves read.
+float Hash(vec2 p) {
+  uvec2 q = uvec2(ivec2(p)) * uvec2(1597334673u, 3812015801u);
+  uint n = (q.x ^ q.y) * 1597334673u;
+  return float(n >> 8) * (1.0 / 16777216.0);
+}
 float Noise(vec2 p) {
   vec2 i = floor(p), f = fract(p);
   vec2 u = f * f * (3.0 - 2.0 * f);
@@ -213,31 +219,37 @@ void main() {
 }
 )";
 
+// The sky: the view direction of each pixel. A point of the far plane moves with the screen
+// position in a straight line (its w is the same all over the plane), so the direction to it
+// is worked out at the corners and only normalised per pixel.
 const char* kSkyVs = R"(
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uCamPos;
+out vec3 vDir;
 void main() {
   vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-  vNdc = p;
+  vec4 w = uInvViewProj * vec4(p, 1.0, 1.0);
+  vDir = w.xyz / w.w - uCamPos;
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFs = R"(
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
-uniform vec3 uCamPos;
+in vec3 vDir;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uLightDir;
 uniform vec3 uSunColor;
 out vec4 oColor;
 void main() {
-  vec4 w = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(w.xyz / w.w - uCamPos);
+  vec3 dir = normalize(vDir);
   float h = dir.y;
   vec3 c = h > 0.0 ? mix(uHorizon, uTop, pow(h, 0.55)) : mix(uHorizon, uHorizon * 0.8, clamp(-h * 4.0, 0.0, 1.0));
+  // The sun's disc (s^400) and its glow (s^12) by squaring: two pow() a pixel cost more.
   float s = max(dot(dir, uLightDir), 0.0);
-  c += uSunColor * (pow(s, 400.0) * 0.8 + pow(s, 12.0) * 0.18);
+  float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s32 = s16 * s16;
+  float s64 = s32 * s32, s128 = s64 * s64, s256 = s128 * s128;
+  c += uSunColor * (s256 * s128 * s16 * 0.8 + s8 * s4 * 0.18);
   oColor = vec4(c, 1.0);
 }
 )";
@@ -268,6 +280,11 @@ void main() {
 }
 )";
 
+// The interface's quads, of every kind (UI_GLYPH, UI_SPRITE, UI_SHAPE: rounded boxes and
+// borders) or of one, by the kinds defined before it; UI_CLIP adds the test against the quad's
+// clip rectangle. Each kind of quad gets a program of its own: a software rasteriser runs
+// every branch of a shader for every pixel, texture reads included, so a panel drawn by the
+// program that also draws glyphs and sprites pays for both atlases.
 const char* kUiFs = R"(
 in vec2 vUv;
 in vec4 vColor;
@@ -283,29 +300,46 @@ float RoundBox(vec2 p, vec2 b, float r) {
   return length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - r;
 }
 void main() {
+#ifdef UI_CLIP
   vec2 f = gl_FragCoord.xy;
   if (f.x < vClip.x || f.y < vClip.y || f.x > vClip.z || f.y > vClip.w) discard;
+#endif
   int mode = int(vParams.z + 0.5);
   vec4 c = vColor;
+#ifdef UI_GLYPH
   if (mode == 1) {
     float a = texture(uFont, vUv).r;
     a = clamp(a * 1.15, 0.0, 1.0);
     oColor = vec4(c.rgb * c.a * a, c.a * a);
     return;
   }
+#endif
+#ifdef UI_SPRITE
   if (mode == 2) {
     vec4 t = texture(uSprites, vUv);
     oColor = t * vec4(c.rgb * c.a, c.a);
     return;
   }
+#endif
+#ifdef UI_SHAPE
   float d = RoundBox(vLocal, vHalf, vParams.x);
   if (mode == 3) d = abs(d + vParams.w * 0.5) - vParams.w * 0.5;
   float feather = max(vParams.y, 1.0);
   float a = clamp(0.5 - d / feather, 0.0, 1.0);
   if (mode == 0 && vParams.w > 0.0) c.rgb *= 1.0 + vParams.w * clamp(vLocal.y / max(vHalf.y, 1.0), -1.0, 1.0);
   oColor = vec4(c.rgb * c.a * a, c.a * a);
+#endif
 }
 )";
+
+// The programs of the interface, by UiKind and clipping (kUiKinds of each), then the one
+// that draws every kind.
+constexpr int kUiPrograms = 2 * kUiKinds + 1;
+std::string UiProgramSource(int program) {
+  if (program == 2 * kUiKinds) return std::string("#define UI_SHAPE\n#define UI_GLYPH\n#define UI_SPRITE\n#define UI_CLIP\n") + kUiFs;
+  static const char* kKind[kUiKinds] = {"#define UI_SHAPE\n", "#define UI_GLYPH\n", "#define UI_SPRITE\n"};
+  return std::string(kKind[program % kUiKinds]) + (program >= kUiKinds ? "#define UI_CLIP\n" : "") + kUiFs;
+}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -499,7 +533,8 @@ GLuint MakeTexture(int w, int h, GLenum internal, GLenum format, const void* pix
 }  // namespace
 
 struct Renderer::Impl {
-  ShaderProgram shape, leaf, shadow, text, sky, ui;
+  ShaderProgram shape, leaf, shadow, text, sky;
+  ShaderProgram ui[kUiPrograms];  // by UiRun::program, then the one for every kind
   struct Mesh {
     GLuint vbo = 0;
     int vertices = 0;
@@ -681,9 +716,10 @@ std::unique_ptr<Renderer> Renderer::Create(const RendererSettings& settings, std
                     textFs = lighting + kTextFsMain, shadowFs = lighting + kShadowFsMain;
   if (!m.shape.Build("shape", shapeVs.c_str(), shapeFs.c_str(), why) || !m.leaf.Build("leaf", leafVs.c_str(), leafFs.c_str(), why) ||
       !m.shadow.Build("contact shadow", kShadowVs, shadowFs.c_str(), why) ||
-      !m.text.Build("world text", kTextVs, textFs.c_str(), why) || !m.sky.Build("sky", kSkyVs, kSkyFs, why) ||
-      !m.ui.Build("interface", kUiVs, kUiFs, why))
+      !m.text.Build("world text", kTextVs, textFs.c_str(), why) || !m.sky.Build("sky", kSkyVs, kSkyFs, why))
     return nullptr;
+  for (int p = 0; p < kUiPrograms; ++p)
+    if (!m.ui[p].Build("interface", kUiVs, UiProgramSource(p).c_str(), why)) return nullptr;
 
   // Shape meshes, each with a VAO for shapes and one for outlines (own instance buffers).
   for (int k = 0; k < kShapeKinds; ++k) {
@@ -1105,7 +1141,7 @@ void Renderer::Render(engine::World& world, int width, int height, const UiDrawO
     ++stats_.drawCalls;
   }
 
-  // The interface, in one draw.
+  // The interface: its runs of quads, each with the program of its kind, in the painter's order.
   m.uiBatch.Begin(width, height);
   stats_.ui = painter_->Paint(world, m.uiBatch, uiOptions);
   const auto& verts = m.uiBatch.Vertices();
@@ -1114,19 +1150,30 @@ void Renderer::Render(engine::World& world, int width, int height, const UiDrawO
     gl::Disable(GL_CULL_FACE);
     gl::Enable(GL_BLEND);
     gl::BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    m.ui.Use();
-    gl::Uniform2f(m.ui.Uniform("uScreen"), static_cast<float>(width), static_cast<float>(height));
     gl::ActiveTexture(GL_TEXTURE0);
     gl::BindTexture(GL_TEXTURE_2D, m.fontTex);
-    gl::Uniform1i(m.ui.Uniform("uFont"), 0);
     gl::ActiveTexture(GL_TEXTURE1);
     gl::BindTexture(GL_TEXTURE_2D, m.spriteTex);
-    gl::Uniform1i(m.ui.Uniform("uSprites"), 1);
     gl::ActiveTexture(GL_TEXTURE0);
     gl::BindVertexArray(m.uiVao);
     m.uiVertices.Upload(GL_ARRAY_BUFFER, verts.data(), verts.size() * sizeof(UiVertex));
-    gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts.size()));
-    ++stats_.drawCalls;
+    auto use = [&](const ShaderProgram& p) {
+      p.Use();
+      gl::Uniform2f(p.Uniform("uScreen"), static_cast<float>(width), static_cast<float>(height));
+      gl::Uniform1i(p.Uniform("uFont"), 0);
+      gl::Uniform1i(p.Uniform("uSprites"), 1);
+    };
+    if (!uiByKind_) {
+      use(m.ui[kUiPrograms - 1]);
+      gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts.size()));
+      ++stats_.drawCalls;
+    } else {
+      for (const UiRun& run : m.uiBatch.Runs()) {
+        use(m.ui[run.program]);
+        gl::DrawArrays(GL_TRIANGLES, run.first, run.count);
+        ++stats_.drawCalls;
+      }
+    }
   }
   gl::BindVertexArray(0);
   gl::DepthMask(GL_TRUE);

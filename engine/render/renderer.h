@@ -9,8 +9,8 @@
 // the alpha cut (each leaf's turned edges are kept between frames and made again only when
 // its rotation or size changes); the ContactShadows, soft dark ellipses on the ground under
 // the shapes of their objects, blended over the ground and the leaves;
-// WorldTexts; the sky gradient behind everything; and last the widget trees (ui_draw.h) in one
-// draw. GPU buffers grow to the largest frame seen and are reused: nothing is allocated per
+// WorldTexts; the sky gradient behind everything; and last the widget trees (ui_draw.h), a
+// draw for each run of quads of one kind. GPU buffers grow to the largest frame seen and are reused: nothing is allocated per
 // frame once the scene has been seen.
 //
 // The view follows platform/math.h: +X right, +Y up, +Z forward (left-handed), so the camera
@@ -87,6 +87,10 @@ class Renderer {
   // Off, each pixel reads the nearest level only: half the texels, for a software rasteriser,
   // where every texel read shows in the frame time; a player cannot tell the two apart.
   void SetMipBlending(bool on) { mipBlending_ = on; }
+  // The interface is drawn run by run, each kind of quad (boxes, glyphs, sprites; clipped or
+  // not) by a program of its own (on by default). Off, in one draw by the program that does
+  // every kind, for the same picture: for checks.
+  void SetInterfaceByKind(bool on) { uiByKind_ = on; }
   // Contact shadows under props and held tools (on by default; off for comparing frames).
   void SetContactShadows(bool on) { shadows_ = on; }
 
@@ -110,6 +114,7 @@ class Renderer {
   bool mipBlending_ = true;
   bool instancing_ = true;
   bool shadows_ = true;
+  bool uiByKind_ = true;
   void DrawShadows(const Mat4& viewProj, Vec3 camPos, const Environment& env);
 };
 

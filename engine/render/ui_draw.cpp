@@ -39,6 +39,7 @@ bool IsCrosshair(const GameObject& o) {
 
 void UiBatch::Begin(int width, int height) {
   vertices_.clear();
+  runs_.clear();
   width_ = width;
   height_ = height;
 }
@@ -82,6 +83,13 @@ void UiBatch::Quad(const Rect& px, Vec2 uv0, Vec2 uv1, Color c, float radius, fl
     w.v = uv0.y + (px.max.y - y) * duv.y;
     vertices_.push_back(w);
   };
+  // A quad wholly inside its clip rectangle covers no pixel the clip test would cut.
+  const bool clipped = lo.x < clip.min.x || lo.y < clip.min.y || hi.x > clip.max.x || hi.y > clip.max.y;
+  const UiKind kind = mode == UiMode::Glyph ? UiKind::Glyph : mode == UiMode::Sprite ? UiKind::Sprite : UiKind::Shape;
+  const int program = static_cast<int>(kind) + (clipped ? kUiKinds : 0);
+  if (runs_.empty() || runs_.back().program != program)
+    runs_.push_back(UiRun{program, static_cast<int>(vertices_.size()), 0});
+  runs_.back().count += 6;
   corner(lo.x, lo.y);
   corner(hi.x, lo.y);
   corner(hi.x, hi.y);

@@ -1,6 +1,6 @@
 #pragma once
 // Drawing the widget trees (platform/ui.h) into one batch of screen-space quads. No GL here:
-// the renderer uploads the batch and draws it in one call.
+// the renderer uploads the batch and draws it run by run (UiRun), in the painter's order.
 //
 // Canvases draw in sortOrder (equal orders: root order), each tree parent first, then its
 // children, laid out as Widget::CanvasRect lays them out. What each component looks like:
@@ -43,6 +43,19 @@ struct UiVertex {
 
 enum class UiMode { Solid = 0, Glyph = 1, Sprite = 2, Border = 3 };
 
+// The programs that draw the quads: rounded boxes and borders, glyphs, sprites; each with or
+// without the test against the quad's clip rectangle.
+enum class UiKind { Shape = 0, Glyph = 1, Sprite = 2 };
+constexpr int kUiKinds = 3;
+
+// Quads that follow one another in the batch and are drawn by the same program: `program` is
+// the kind, plus kUiKinds when the quads reach outside their clip rectangles (those pixels are
+// cut in the shader); first and count in vertices.
+struct UiRun {
+  int program;
+  int first, count;
+};
+
 // Screen-space quads, built anew each frame into buffers that keep their capacity.
 class UiBatch {
  public:
@@ -56,12 +69,15 @@ class UiBatch {
   void Sprite(const Rect& px, const SpriteRegion& s, Color tint, const Rect& clip);
   void Glyph(const Rect& px, Vec2 uv0, Vec2 uv1, Color c, const Rect& clip);
   const std::vector<UiVertex>& Vertices() const { return vertices_; }
+  // The vertices in runs by program, in the painter's order.
+  const std::vector<UiRun>& Runs() const { return runs_; }
   Rect FullScreen() const { return Rect{Vec2(0), Vec2(static_cast<float>(width_), static_cast<float>(height_))}; }
 
  private:
   void Quad(const Rect& px, Vec2 uv0, Vec2 uv1, Color c, float radius, float feather, UiMode mode,
             float param, const Rect& clip, float grow);
   std::vector<UiVertex> vertices_;
+  std::vector<UiRun> runs_;
   int width_ = 0, height_ = 0;
 };
 

@@ -575,6 +575,61 @@ TEST_P(OffscreenRenderContexts, NearestMipLevelsLeaveThePictureAsItWas) {
   EXPECT_EQ(again.pixels, blended.pixels) << "switched back, the first picture";
 }
 
+// The interface drawn run by run, each kind of quad by a program of its own, is the picture
+// the one program for every kind draws: the HUD over the yard (boxes, glyphs with their
+// shadows, sprites, the bag's fill cut at its value), then the shop panel over it (its shade
+// over the whole screen, its list cut at its view).
+TEST_P(OffscreenRenderContexts, TheInterfaceDrawnByKindIsThePictureOfOneProgram) {
+  testscene::Yard yard = testscene::BuildYard(200);
+  render::Renderer& r = frontend_->GetRenderer();
+  for (const bool panel : {false, true}) {
+    SCOPED_TRACE(panel ? "the shop panel" : "the HUD");
+    yard.panel->SetActive(panel);
+    Frames(1);
+    r.SetInterfaceByKind(true);
+    const render::ImageRgba byKind = Shot(panel ? "ui-by-kind-panel" : "ui-by-kind");
+    const int runs = frontend_->LastRender().drawCalls;
+    r.SetInterfaceByKind(false);
+    const render::ImageRgba one = Shot(panel ? "ui-one-program-panel" : "ui-one-program");
+    EXPECT_GT(runs, frontend_->LastRender().drawCalls + 2) << "boxes, glyphs and sprites take turns";
+    ASSERT_EQ(byKind.pixels.size(), one.pixels.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < one.pixels.size(); i += 4)
+      differ += !std::equal(&one.pixels[i], &one.pixels[i] + 3, &byKind.pixels[i]);
+    EXPECT_EQ(differ, 0u) << "pixels of 1280 x 720 that differ";
+  }
+}
+
+// The lawn is mottled so that a large flat area reads as ground: a few shades of light and
+// dark in blotches across it, changing smoothly from one pixel to the next (no speckle).
+TEST_P(OffscreenRenderContexts, TheLawnIsMottledInSoftBlotches) {
+  GameObject* cam = CreateObject("Camera");
+  cam->AddComponent<Camera>();
+  cam->GetTransform().SetPosition(Vec3(0, 1.7f, 0));
+  testscene::Shape("Lawn", ShapeKind::Plane, Vec3(0, 0, 60), Vec3(200, 1, 200), testscene::kGrass);
+  Frames(1);
+  const render::ImageRgba img = Shot(GetParam() ? "lawn-gles" : "lawn");
+  // The ground from 3 to 5 m ahead, in the middle of the picture, where fog changes nothing.
+  auto shade = [&](int x, int y) {
+    const std::uint8_t* p = &img.pixels[(static_cast<size_t>(y) * static_cast<size_t>(img.width) + static_cast<size_t>(x)) * 4];
+    return 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+  };
+  double range = 0, step = 0;
+  int rows = 0, steps = 0;
+  for (int y = 560; y < 720; y += 8, ++rows) {
+    double lo = 255, hi = 0;
+    for (int x = 440; x < 840; ++x) {
+      lo = std::min(lo, shade(x, y));
+      hi = std::max(hi, shade(x, y));
+      if (x > 440) step += std::fabs(shade(x, y) - shade(x - 1, y)), ++steps;
+    }
+    range += hi - lo;
+  }
+  EXPECT_GT(range / rows, 6.0) << "shades of 255 across a row of lawn: mottled, not flat";
+  EXPECT_LT(range / rows, 40.0) << "a few shades, not patches of another colour";
+  EXPECT_LT(step / steps, 0.8) << "shades of 255 from a pixel to the next: soft blotches, not speckle";
+}
+
 TEST_F(OffscreenRender, LeavesThatCannotShowAreLeftOutAndNoPixelChanges) {
   testscene::BuildYard();  // 2000 leaves ahead, some beyond the sides
   // Systems behind the camera, far off the left side, far down the view with leaves of 5 cm
