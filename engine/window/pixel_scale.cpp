@@ -34,8 +34,10 @@ bool PixelScale::AddFrame(double intervalMs) {
       failed_ = std::min(failed_, scale_);
       failedWait_ = std::min(std::max(failedWait_ * 2, s_.goodWindowsToRise * 2), s_.maxWaitWindows);
     }
+    // A notch up that failed goes back to the size it rose from, which held; a size that held
+    // before and is slow now steps down.
+    scale_ = justRose_ ? held_ : std::max(s_.floor, scale_ * kDown);
     justRose_ = false;
-    scale_ = std::max(s_.floor, scale_ * kDown);
   } else if (mean <= s_.targetMs * s_.goodFactor) {
     if (justRose_ && reaches(scale_, failed_)) {
       failed_ = 2.0;  // the size that failed holds now (the load went)
@@ -46,6 +48,7 @@ bool PixelScale::AddFrame(double intervalMs) {
     const int wait = reaches(next, failed_) ? failedWait_ : s_.goodWindowsToRise;
     if (scale_ < 1.0 && ++goodWindows_ >= wait) {
       goodWindows_ = 0;
+      held_ = scale_;
       scale_ = next;
       justRose_ = true;
     }

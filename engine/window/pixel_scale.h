@@ -4,7 +4,8 @@
 // without a GPU), fewer pixels are drawn and the page stretches them, so that the game keeps
 // its frame rate. The scale drops at once when a run of frames comes too slow, and rises one
 // notch at a time after the frames have held the target for a while; a notch that was tried
-// and failed waits twice as long before it is tried again, so the size does not see-saw.
+// and failed goes back to the size that held and waits twice as long before it is tried
+// again, so the size does not see-saw.
 #include <vector>
 
 namespace ms::engine {
@@ -39,6 +40,7 @@ class PixelScale {
   std::vector<double> window_;
   int goodWindows_ = 0;
   bool justRose_ = false;    // the last change was a notch up, not yet judged
+  double held_ = 1.0;        // the size it rose from
   double failed_ = 2.0;      // the smallest scale a notch up reached and could not hold
   int failedWait_ = 0;       // good windows before a notch up to that scale is tried again
 };

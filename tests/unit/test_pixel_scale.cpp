@@ -72,7 +72,13 @@ TEST(PixelScale, ASizeThatFailedIsTriedLessAndLessOften) {
   }
   EXPECT_LT(tries.size(), 16u) << "five minutes of frames: not a see-saw";
   EXPECT_LE(ps.Scale(), 0.7 * 1.12) << "it stays at a size that holds";
-  EXPECT_GE(*std::min_element(seen.begin() + 300, seen.end()), 0.5) << "and does not sink below the size that holds";
+  // Settled at the largest notch that holds, a failed try goes back to it, not below it: a
+  // try is one change up and one back.
+  const auto settled = seen.begin() + tries[0];  // the first try up from a size that holds
+  const double holds = *(settled - 1);
+  EXPECT_GT(holds, 0.7 / 1.12) << "the largest notch at or under 0.7";
+  EXPECT_DOUBLE_EQ(*std::min_element(settled, seen.end()), holds) << "a failed try goes back to the size that held";
+  EXPECT_EQ(Changes(std::vector<double>(settled - 1, seen.end())), 2 * static_cast<int>(tries.size()));
 }
 
 TEST(PixelScale, ComesBackToFullPixelsWhenTheLoadGoes) {
