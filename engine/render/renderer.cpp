@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <array>
 #include <initializer_list>
+#include <optional>
 #include <ostream>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -440,10 +442,10 @@ struct StreamBuffer {
   }
 };
 
-// Quads drawn once per record (leaves, contact shadows). Instanced: a strip of four corners,
-// one record per instance. Without instancing: each record four times (once per corner) in
-// one stream, beside a fixed buffer of the corners and the quads' shared indices, both grown
-// to the most quads seen.
+// Quads drawn once per record (leaves, contact shadows), or single triangles (leaves again).
+// Instanced: a strip of four corners (or the triangle's three), one record per instance.
+// Without instancing: each record once per corner in one stream, beside a fixed buffer of the
+// corners (and, for quads, the quads' shared indices), grown to the most records seen.
 struct QuadAttribute {
   GLuint location;
   GLint components;
@@ -452,7 +454,7 @@ struct QuadAttribute {
   size_t offset;  // in the record
 };
 struct QuadPath {
-  float extent = 0.5f;  // the corners run from -extent to extent
+  std::vector<Vec2> corners2D;  // in strip order: four for a quad, three for a triangle
   size_t recordBytes = 0;
   GLuint vao = 0, corners = 0;
   StreamBuffer instances;
@@ -485,17 +487,13 @@ void AppendPlaced(const std::vector<MeshVertex>& mesh, const std::vector<ShapeIn
   }
 }
 
-// The leaf is alpha tested (texels with alpha below one half are cut). Returns the quad size
-// in pixels below which every mipmap level the sampler can blend holds nothing but cut
-// texels, with one level of margin (0 when even the smallest level keeps some).
-float InvisibleBelowPixels(const std::vector<std::uint8_t>& rgba, int size) {
-  constexpr int kCut = 120;  // a little under one half: rounding of the mipmap filter
-  std::vector<int> alpha(static_cast<size_t>(size) * static_cast<size_t>(size));
-  for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = rgba[i * 4 + 3];
-  std::vector<int> maxAlpha;  // by level
-  for (int n = size;; n /= 2) {
-    maxAlpha.push_back(*std::max_element(alpha.begin(), alpha.end()));
-    if (n == 1) break;
+// The alpha of each mipmap level of a square RGBA texture `size` texels wide (a power of two),
+// each level the box-filtered half of the one before, rows as stored, down to one texel.
+std::vector<std::vector<int>> MipAlphas(const std::vector<std::uint8_t>& rgba, int size) {
+  std::vector<std::vector<int>> levels(1, std::vector<int>(static_cast<size_t>(size) * static_cast<size_t>(size)));
+  for (size_t i = 0; i < levels[0].size(); ++i) levels[0][i] = rgba[i * 4 + 3];
+  for (int n = size; n > 1; n /= 2) {
+    const std::vector<int>& alpha = levels.back();
     const int h = n / 2;
     std::vector<int> next(static_cast<size_t>(h) * static_cast<size_t>(h));
     for (int y = 0; y < h; ++y)
@@ -504,8 +502,18 @@ float InvisibleBelowPixels(const std::vector<std::uint8_t>& rgba, int size) {
         next[static_cast<size_t>(y) * static_cast<size_t>(h) + static_cast<size_t>(x)] =
             (at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1) + 2) / 4;
       }
-    alpha.swap(next);
+    levels.push_back(std::move(next));
   }
+  return levels;
+}
+
+// The leaf is alpha tested (texels with alpha below one half are cut). Returns the quad size
+// in pixels below which every mipmap level the sampler can blend holds nothing but cut
+// texels, with one level of margin (0 when even the smallest level keeps some).
+float InvisibleBelowPixels(const std::vector<std::uint8_t>& rgba, int size) {
+  constexpr int kCut = 120;  // a little under one half: rounding of the mipmap filter
+  std::vector<int> maxAlpha;  // by level
+  for (const std::vector<int>& level : MipAlphas(rgba, size)) maxAlpha.push_back(*std::max_element(level.begin(), level.end()));
   // The first level from which every smaller one is cut entirely.
   int first = static_cast<int>(maxAlpha.size());
   while (first > 0 && maxAlpha[static_cast<size_t>(first - 1)] < kCut) --first;
@@ -513,6 +521,143 @@ float InvisibleBelowPixels(const std::vector<std::uint8_t>& rgba, int size) {
   // A quad of p pixels samples level log2(size / p): at p = size / 2^(first + 1) and below,
   // the levels it blends are `first` and smaller, with one level to spare.
   return static_cast<float>(size) / static_cast<float>(1 << (first + 1));
+}
+
+// A leaf covers about a fifth of its quad, and most leaves on screen are a few pixels across,
+// where a software rasteriser spends its time setting up triangles rather than shading them:
+// one triangle round the leaf draws the same pixels as the quad's two, with fewer to set up
+// and about 40 % less area to shade.
+//
+// Returns the corners (in quad space: -0.5 to 0.5 along each edge, the texture's first row at
+// +0.5) of a small triangle that holds every point of the quad where the alpha-tested texture
+// (`size` texels wide, a power of two) can leave a texel uncut, at any mipmap level and with
+// the filter blending texels and levels, and that reaches outside the quad only where
+// clamp-to-edge stretches cut texels. Nothing when the texture shows nothing or no triangle
+// keeps clear of stretched uncut edge texels (the quad is then drawn).
+std::optional<std::array<Vec2, 3>> LeafTriangle(const std::vector<std::uint8_t>& rgba, int size) {
+  // A bilinear blend of texels is at most the largest of them, and a blend of two levels at
+  // most the larger: a point can show when the blend of some level reaches the cut there.
+  // Well under one half, for filters that round or weigh texels a little differently.
+  constexpr int kMayShow = 96;
+  std::vector<Vec2> inside;    // corners of the sample cells that may show
+  std::vector<Vec2> outside;   // points just outside the quad where a stretched edge texel may show
+  const auto levels = MipAlphas(rgba, size);
+  for (size_t l = 0; l < levels.size(); ++l) {
+    const std::vector<int>& a = levels[l];
+    if (*std::max_element(a.begin(), a.end()) < kMayShow) continue;
+    const int n = size >> l;
+    // Samples along each edge of the quad: four a texel. A level is read where its texel
+    // covers about a pixel, so they place its edge to within a quarter of a pixel.
+    const int steps = 4 * n;
+    const float step = 1.f / static_cast<float>(steps);
+    auto texel = [&](int x, int y) {
+      return a[static_cast<size_t>(std::clamp(y, 0, n - 1)) * static_cast<size_t>(n) + static_cast<size_t>(std::clamp(x, 0, n - 1))];
+    };
+    // One ring of cells outside the quad stands for all that clamp-to-edge stretches there.
+    for (int gy = -1; gy <= steps; ++gy) {
+      int first = steps, last = -1;  // of the cells inside that may show, on this row
+      for (int gx = -1; gx <= steps; ++gx) {
+        const float u = (static_cast<float>(gx) + 0.5f) * step, v = (static_cast<float>(gy) + 0.5f) * step;
+        const float tx = std::clamp(u, 0.f, 1.f) * static_cast<float>(n) - 0.5f;
+        const float ty = std::clamp(v, 0.f, 1.f) * static_cast<float>(n) - 0.5f;
+        const int x = static_cast<int>(std::floor(tx)), y = static_cast<int>(std::floor(ty));
+        const float fx = tx - static_cast<float>(x), fy = ty - static_cast<float>(y);
+        const float blend = (static_cast<float>(texel(x, y)) * (1 - fx) + static_cast<float>(texel(x + 1, y)) * fx) * (1 - fy) +
+                            (static_cast<float>(texel(x, y + 1)) * (1 - fx) + static_cast<float>(texel(x + 1, y + 1)) * fx) * fy;
+        if (blend < kMayShow) continue;
+        if (gx < 0 || gy < 0 || gx == steps || gy == steps) {
+          outside.push_back(Vec2(u - 0.5f, 0.5f - v));
+          continue;
+        }
+        first = std::min(first, gx);
+        last = std::max(last, gx);
+      }
+      // The hull needs only the row's outermost cells.
+      if (last >= 0)
+        for (int gx : {first, last})
+          for (int c = 0; c < 4; ++c)
+            inside.push_back(Vec2(static_cast<float>(gx + c % 2) * step - 0.5f, 0.5f - static_cast<float>(gy + c / 2) * step));
+    }
+  }
+  if (inside.empty()) return std::nullopt;
+  // The convex hull of the cells (monotone chain, counter-clockwise).
+  std::sort(inside.begin(), inside.end(), [](Vec2 p, Vec2 q) { return p.x < q.x || (p.x == q.x && p.y < q.y); });
+  inside.erase(std::unique(inside.begin(), inside.end()), inside.end());
+  auto turn = [](Vec2 o, Vec2 p, Vec2 q) { return (p.x - o.x) * (q.y - o.y) - (p.y - o.y) * (q.x - o.x); };
+  std::vector<Vec2> hull(2 * inside.size());
+  size_t k = 0;
+  for (size_t i = 0; i < inside.size(); ++i) {
+    while (k >= 2 && turn(hull[k - 2], hull[k - 1], inside[i]) <= 0) --k;
+    hull[k++] = inside[i];
+  }
+  for (size_t i = inside.size() - 1, lower = k + 1; i > 0; --i) {
+    while (k >= lower && turn(hull[k - 2], hull[k - 1], inside[i - 1]) <= 0) --k;
+    hull[k++] = inside[i - 1];
+  }
+  hull.resize(k > 1 ? k - 1 : k);
+  // A triangle as three sides, each given by the direction of its outward normal and pushed
+  // out until it touches the hull. Searched on a coarse grid of directions, then refined.
+  struct Side {
+    float angle = 0;
+    Vec2 normal;
+    float reach = -INFINITY;
+  };
+  auto side = [&](float angle) {
+    Side s{angle, Vec2(std::cos(angle), std::sin(angle))};
+    for (Vec2 p : hull) s.reach = std::max(s.reach, glm::dot(s.normal, p));
+    return s;
+  };
+  struct Candidate {
+    float area = INFINITY;
+    Side sides[3];
+    std::array<Vec2, 3> corners{};
+  };
+  auto consider = [&](const Side& s0, const Side& s1, const Side& s2, Candidate& out) {
+    const Side* sides[3] = {&s0, &s1, &s2};
+    std::array<Vec2, 3> c;
+    for (size_t s = 0; s < 3; ++s) {
+      const Side& a = *sides[s];
+      const Side& b = *sides[(s + 1) % 3];
+      const float det = a.normal.x * b.normal.y - a.normal.y * b.normal.x;
+      if (std::fabs(det) < 1e-6f) return false;
+      c[s] = Vec2(a.reach * b.normal.y - a.normal.y * b.reach, a.normal.x * b.reach - a.reach * b.normal.x) / det;
+    }
+    const float area = 0.5f * std::fabs(turn(c[0], c[1], c[2]));
+    if (area >= out.area) return false;
+    for (Vec2 p : outside) {
+      bool within = true;
+      for (int s = 0; s < 3 && within; ++s) within = glm::dot(sides[s]->normal, p) <= sides[s]->reach;
+      if (within) return false;
+    }
+    out.area = area;
+    for (int s = 0; s < 3; ++s) out.sides[s] = *sides[s];
+    out.corners = c;
+    return true;
+  };
+  constexpr float kDeg = math::kPi / 180.f;
+  constexpr int kGrid = 4;  // degrees
+  std::vector<Side> grid;
+  for (int a = 0; a < 720; a += kGrid) grid.push_back(side(static_cast<float>(a) * kDeg));
+  Candidate best;
+  // Each turn between neighbouring normals under 180 degrees, or the sides do not close.
+  for (int a = 0; a < 360 / kGrid; ++a)
+    for (int g1 = 1; g1 < 180 / kGrid; ++g1)
+      for (int g2 = 180 / kGrid + 1 - g1; g2 < 180 / kGrid; ++g2)
+        consider(grid[static_cast<size_t>(a)], grid[static_cast<size_t>(a + g1)], grid[static_cast<size_t>(a + g1 + g2)], best);
+  if (!std::isfinite(best.area)) return std::nullopt;
+  for (float step = kGrid / 2.f; step > 0.02f; step *= 0.5f)
+    for (bool better = true; better;) {
+      better = false;
+      for (int s = 0; s < 3; ++s)
+        for (float dir : {-1.f, 1.f}) {
+          Side turned[3] = {best.sides[0], best.sides[1], best.sides[2]};
+          turned[s] = side(turned[s].angle + dir * step * kDeg);
+          better |= consider(turned[0], turned[1], turned[2], best);
+        }
+    }
+  // Counter-clockwise, as the quad's strip turns.
+  if (turn(best.corners[0], best.corners[1], best.corners[2]) < 0) std::swap(best.corners[1], best.corners[2]);
+  return best.corners;
 }
 
 GLuint MakeTexture(int w, int h, GLenum internal, GLenum format, const void* pixels, bool mipmaps) {
@@ -542,7 +687,8 @@ struct Renderer::Impl {
     StreamBuffer instances[2];
   } meshes[kShapeKinds];
   float meshRadius[kShapeKinds] = {};  // of each unit mesh, round its origin
-  QuadPath leafQuads, shadowQuads;
+  QuadPath leafQuads, leafTriangles, shadowQuads;
+  bool leafTrianglesMade = false;  // whether a triangle round the leaf was found
   // Without instancing: every instance's vertices in one stream, drawn with plain draws (a
   // software rasteriser may set up each instance of an instanced draw as a draw of its own).
   struct Flat {
@@ -554,7 +700,7 @@ struct Renderer::Impl {
     // Quads: the indices both quad paths share, how many quads they and the corners hold,
     // and this draw's records, four of each.
     GLuint quadIndices = 0;
-    size_t quadCapacity = 0;
+    size_t quadCapacity = 0;  // records the corner buffers and the indices hold
     std::vector<std::byte> quadRecords;
   } flat;
   // Leaves whose quad spans fewer pixels than this are left out: at that size every texel the
@@ -592,7 +738,7 @@ struct Renderer::Impl {
       gl::DeleteVertexArrays(2, m.vao);
       for (auto& s : m.instances) gl::DeleteBuffers(1, &s.id);
     }
-    for (QuadPath* q : {&leafQuads, &shadowQuads}) {
+    for (QuadPath* q : {&leafQuads, &leafTriangles, &shadowQuads}) {
       GLuint bufs[] = {q->corners, q->instances.id, q->flatCorners, q->flatVertices.id};
       gl::DeleteBuffers(4, bufs);
       GLuint vaos[] = {q->vao, q->flatVao};
@@ -611,17 +757,17 @@ struct Renderer::Impl {
   void GrowFlatQuads(size_t quads) {
     if (quads <= flat.quadCapacity) return;
     const size_t n = std::max<size_t>(quads + quads / 2, 1024);
-    std::vector<float> corners(n * 8);
+    std::vector<Vec2> corners;
     std::vector<std::uint32_t> indices(n * 6);
-    static const float kCorner[8] = {-1.f, -1.f, 1.f, -1.f, -1.f, 1.f, 1.f, 1.f};
     static const std::uint32_t kQuad[6] = {0, 1, 2, 2, 1, 3};  // the strip's two triangles
     for (size_t i = 0; i < n; ++i)
       for (int k = 0; k < 6; ++k) indices[i * 6 + static_cast<size_t>(k)] = static_cast<std::uint32_t>(i * 4) + kQuad[k];
-    for (QuadPath* q : {&leafQuads, &shadowQuads}) {
+    for (QuadPath* q : {&leafQuads, &leafTriangles, &shadowQuads}) {
       if (!q->flatCorners) continue;
-      for (size_t i = 0; i < n * 8; ++i) corners[i] = kCorner[i % 8] * q->extent;
+      corners.clear();
+      for (size_t i = 0; i < n; ++i) corners.insert(corners.end(), q->corners2D.begin(), q->corners2D.end());
       gl::BindBuffer(GL_ARRAY_BUFFER, q->flatCorners);
-      gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners.size() * sizeof(float)), corners.data(), GL_STATIC_DRAW);
+      gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners.size() * sizeof(Vec2)), corners.data(), GL_STATIC_DRAW);
     }
     gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, flat.quadIndices);
     gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
@@ -629,12 +775,13 @@ struct Renderer::Impl {
     flat.quadCapacity = n;
   }
 
-  // Makes both ways of drawing quads of records `recordBytes` long, whose attributes (from
-  // location 1; the corner is location 0) are `attributes`, with room for `records` at first.
-  // flat.quadIndices must exist; GrowFlatQuads fills the corners afterwards.
-  void MakeQuadPath(QuadPath& q, float extent, size_t recordBytes, std::initializer_list<QuadAttribute> attributes,
-                    size_t records) {
-    q.extent = extent;
+  // Makes both ways of drawing quads (four `corners` in strip order) or triangles (three) of
+  // records `recordBytes` long, whose attributes (from location 1; the corner is location 0)
+  // are `attributes`, with room for `records` at first. flat.quadIndices must exist;
+  // GrowFlatQuads fills the flat corners afterwards.
+  void MakeQuadPath(QuadPath& q, std::vector<Vec2> corners, size_t recordBytes,
+                    std::initializer_list<QuadAttribute> attributes, size_t records) {
+    q.corners2D = std::move(corners);
     q.recordBytes = recordBytes;
     const GLsizei stride = static_cast<GLsizei>(recordBytes);
     auto attach = [&](GLuint divisor) {
@@ -644,12 +791,12 @@ struct Renderer::Impl {
         if (divisor) gl::VertexAttribDivisor(a.location, divisor);
       }
     };
-    const float corners[8] = {-extent, -extent, extent, -extent, -extent, extent, extent, extent};
     gl::GenVertexArrays(1, &q.vao);
     gl::BindVertexArray(q.vao);
     gl::GenBuffers(1, &q.corners);
     gl::BindBuffer(GL_ARRAY_BUFFER, q.corners);
-    gl::BufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(q.corners2D.size() * sizeof(Vec2)), q.corners2D.data(),
+                   GL_STATIC_DRAW);
     gl::EnableVertexAttribArray(0);
     gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
     gl::GenBuffers(1, &q.instances.id);
@@ -664,28 +811,32 @@ struct Renderer::Impl {
     gl::EnableVertexAttribArray(0);
     gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
     gl::GenBuffers(1, &q.flatVertices.id);
-    q.flatVertices.Upload(GL_ARRAY_BUFFER, nullptr, recordBytes * 4 * records);
+    q.flatVertices.Upload(GL_ARRAY_BUFFER, nullptr, recordBytes * q.corners2D.size() * records);
     attach(0);
   }
 
-  // Draws a quad for each of `n` records, in one draw either way.
+  // Draws a quad (or a triangle) for each of `n` records, in one draw either way.
   void DrawQuads(QuadPath& q, const void* records, size_t n, bool instancing) {
     const size_t b = q.recordBytes;
+    const size_t k = q.corners2D.size();
     if (instancing) {
       gl::BindVertexArray(q.vao);
       q.instances.Upload(GL_ARRAY_BUFFER, records, n * b);
-      gl::DrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(n));
+      gl::DrawArraysInstanced(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(k), static_cast<GLsizei>(n));
       return;
     }
-    flat.quadRecords.resize(n * 4 * b);
+    flat.quadRecords.resize(n * k * b);
     const auto* in = static_cast<const std::byte*>(records);
     std::byte* out = flat.quadRecords.data();
     for (size_t i = 0; i < n; ++i, in += b)
-      for (int k = 0; k < 4; ++k, out += b) std::memcpy(out, in, b);
+      for (size_t c = 0; c < k; ++c, out += b) std::memcpy(out, in, b);
     gl::BindVertexArray(q.flatVao);
     GrowFlatQuads(n);
-    q.flatVertices.Upload(GL_ARRAY_BUFFER, flat.quadRecords.data(), n * 4 * b);
-    gl::DrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), GL_UNSIGNED_INT, nullptr);
+    q.flatVertices.Upload(GL_ARRAY_BUFFER, flat.quadRecords.data(), n * k * b);
+    if (k == 3)
+      gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(n * 3));
+    else
+      gl::DrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), GL_UNSIGNED_INT, nullptr);
   }
 
   void SetLighting(const ShaderProgram& p, const Environment& env, Vec3 camPos) {
@@ -776,15 +927,22 @@ std::unique_ptr<Renderer> Renderer::Create(const RendererSettings& settings, std
     // Attributes 3 to 6 (the instance matrix) stay off: constant, the identity (set at the draw).
   }
 
-  // Leaves (a unit quad) and contact shadows (a quad from -1 to 1), a record each.
+  // Leaves (a unit quad, or the one triangle round the leaf drawn on it) and contact shadows
+  // (a quad from -1 to 1), a record each.
+  std::vector<std::uint8_t> leaf;
+  DrawLeafTexture(leaf, 128);
   gl::GenBuffers(1, &m.flat.quadIndices);
-  m.MakeQuadPath(m.leafQuads, 0.5f, sizeof(LeafInstance),
-                 {{1, 3, GL_FLOAT, GL_FALSE, offsetof(LeafInstance, position)},
-                  {2, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(LeafInstance, color)},
-                  {3, 3, GL_FLOAT, GL_FALSE, offsetof(LeafInstance, edgeX)},
-                  {4, 3, GL_FLOAT, GL_FALSE, offsetof(LeafInstance, edgeZ)}},
-                 1024);
-  m.MakeQuadPath(m.shadowQuads, 1.f, sizeof(ShadowInstance),
+  const auto leafAttributes = {QuadAttribute{1, 3, GL_FLOAT, GL_FALSE, offsetof(LeafInstance, position)},
+                               QuadAttribute{2, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(LeafInstance, color)},
+                               QuadAttribute{3, 3, GL_FLOAT, GL_FALSE, offsetof(LeafInstance, edgeX)},
+                               QuadAttribute{4, 3, GL_FLOAT, GL_FALSE, offsetof(LeafInstance, edgeZ)}};
+  m.MakeQuadPath(m.leafQuads, {{-0.5f, -0.5f}, {0.5f, -0.5f}, {-0.5f, 0.5f}, {0.5f, 0.5f}}, sizeof(LeafInstance),
+                 leafAttributes, 1024);
+  if (const auto tri = LeafTriangle(leaf, 128)) {
+    m.MakeQuadPath(m.leafTriangles, {(*tri)[0], (*tri)[1], (*tri)[2]}, sizeof(LeafInstance), leafAttributes, 1024);
+    m.leafTrianglesMade = true;
+  }
+  m.MakeQuadPath(m.shadowQuads, {{-1.f, -1.f}, {1.f, -1.f}, {-1.f, 1.f}, {1.f, 1.f}}, sizeof(ShadowInstance),
                  {{1, 4, GL_FLOAT, GL_FALSE, offsetof(ShadowInstance, centre)},  // and the strength
                   {2, 2, GL_FLOAT, GL_FALSE, offsetof(ShadowInstance, half)}},
                  256);
@@ -833,8 +991,6 @@ std::unique_ptr<Renderer> Renderer::Create(const RendererSettings& settings, std
   m.spriteTex = MakeTexture(SpriteAtlas::kWidth, SpriteAtlas::kHeight, GL_RGBA8, GL_RGBA,
                             r->sprites_->Pixels().data(), true);
   r->sprites_->ReleasePixels();
-  std::vector<std::uint8_t> leaf;
-  DrawLeafTexture(leaf, 128);
   m.leafTex = MakeTexture(128, 128, GL_RGBA8, GL_RGBA, leaf.data(), true);
   m.leafMinPixels = InvisibleBelowPixels(leaf, 128);
   r->painter_ = std::make_unique<WidgetPainter>(*r->font_, *r->sprites_);
@@ -1062,7 +1218,9 @@ void Renderer::Render(engine::World& world, int width, int height, const UiDrawO
     gl::BindTexture(GL_TEXTURE_2D, m.leafTex);
     gl::Uniform1i(m.leaf.Uniform("uLeaf"), 0);
     gl::Disable(GL_CULL_FACE);
-    m.DrawQuads(m.leafQuads, m.leafDraw.data(), m.leafDraw.size(), instancing_);
+    const bool oneEach = leafTriangles_ && m.leafTrianglesMade;
+    m.DrawQuads(oneEach ? m.leafTriangles : m.leafQuads, m.leafDraw.data(), m.leafDraw.size(), instancing_);
+    stats_.leafTriangles = static_cast<int>(m.leafDraw.size()) * (oneEach ? 1 : 2);
     ++stats_.drawCalls;
     stats_.leavesDrawn = static_cast<int>(m.leafDraw.size());
     gl::Enable(GL_CULL_FACE);

@@ -47,6 +47,7 @@ struct RenderStats {
   int leaves = 0;       // in the active leaf systems
   int leavesDrawn = 0;  // of those, the ones that can show (in view, big enough for a pixel)
   int leafSystems = 0;  // systems with leaves drawn
+  int leafTriangles = 0;  // the triangles the drawn leaves took
   int shadows = 0;      // contact shadows drawn (in view, over shapes that show)
   UiDrawStats ui;
   double cpuMs = 0;  // time spent building and issuing the frame
@@ -91,6 +92,9 @@ class Renderer {
   // not) by a program of its own (on by default). Off, in one draw by the program that does
   // every kind, for the same picture: for checks.
   void SetInterfaceByKind(bool on) { uiByKind_ = on; }
+  // Each leaf is drawn as one triangle round its outline (on by default). Off, as the two
+  // triangles of its square: the same pixels, for comparing frames and timings.
+  void SetLeafTriangles(bool on) { leafTriangles_ = on; }
   // Contact shadows under props and held tools (on by default; off for comparing frames).
   void SetContactShadows(bool on) { shadows_ = on; }
 
@@ -115,6 +119,7 @@ class Renderer {
   bool instancing_ = true;
   bool shadows_ = true;
   bool uiByKind_ = true;
+  bool leafTriangles_ = true;
   void DrawShadows(const Mat4& viewProj, Vec3 camPos, const Environment& env);
 };
 

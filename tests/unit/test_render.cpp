@@ -630,6 +630,79 @@ TEST_P(OffscreenRenderContexts, TheLawnIsMottledInSoftBlotches) {
   EXPECT_LT(step / steps, 0.8) << "shades of 255 from a pixel to the next: soft blotches, not speckle";
 }
 
+// Each leaf is drawn as one triangle round its outline instead of its square's two: no part of
+// any leaf may be cut off, and nothing may show where the triangle reaches past the square,
+// near or far (where the smaller mipmap levels, blurred wider, are read), turned any way,
+// drawn instanced or placed on the CPU, with two mipmap levels blended or the nearest read.
+TEST_P(OffscreenRenderContexts, LeavesDrawnAsOneTriangleShowWhatTheirSquaresShow) {
+  GameObject* cam = CreateObject("Camera");
+  cam->GetTransform().SetPosition(Vec3(0, 1.2f, 0));
+  cam->GetTransform().SetRotation(math::Euler(14, 0, 0));
+  cam->AddComponent<Camera>();
+  GameObject* o = CreateObject("Leaves");
+  auto* ps = o->AddComponent<ParticleSystem>();
+  ps->maxParticles = 2000;
+  ps->playOnStart = false;
+  Frames(1);
+  // Rows from a metre to 60 m ahead, leaves from 3 cm to 0.9 m, every one turned its own way
+  // (flat, tilted, nearly edge-on, upright facing the camera).
+  std::vector<Particle> leaves;
+  const float sizes[] = {0.9f, 0.45f, 0.2f, 0.09f, 0.03f};
+  for (int row = 0; row < 12; ++row) {
+    const float z = 1.2f * std::pow(1.45f, static_cast<float>(row));
+    for (int col = 0; col < 25; ++col) {
+      Particle p;
+      const int n = row * 25 + col;
+      p.startSize = sizes[n % 5] * (0.6f + 0.05f * static_cast<float>(row));
+      p.position = Vec3((static_cast<float>(col) - 12.f) * z * 0.06f, 0.3f + 0.05f * static_cast<float>(n % 7), z);
+      p.rotation3D = Vec3(static_cast<float>((n * 37) % 180) - 90.f, static_cast<float>((n * 53) % 360),
+                          static_cast<float>((n * 71) % 120) - 60.f);
+      p.startColor = Color32{static_cast<std::uint8_t>(150 + n % 100), static_cast<std::uint8_t>(40 + (n * 7) % 90), 30, 255};
+      p.remainingLifetime = 1000;
+      leaves.push_back(p);
+    }
+  }
+  ps->SetParticles(leaves.data(), static_cast<int>(leaves.size()));
+  render::Renderer& r = frontend_->GetRenderer();
+  ps->SetEnabled(false);
+  const render::ImageRgba empty = Shot("leaf_none");
+  ps->SetEnabled(true);
+  struct Case {
+    const char* what;
+    bool instancing, blendMips;
+  };
+  for (const Case& c : {Case{"instanced", true, true}, Case{"placed on the CPU", false, true},
+                        Case{"nearest mipmap level", true, false}}) {
+    SCOPED_TRACE(c.what);
+    r.SetInstancing(c.instancing);
+    r.SetMipBlending(c.blendMips);
+    r.SetLeafTriangles(false);
+    const render::ImageRgba squares = Shot("leaf_squares");
+    const render::RenderStats asSquares = frontend_->LastRender();
+    r.SetLeafTriangles(true);
+    const render::ImageRgba triangles = Shot("leaf_triangles");
+    const render::RenderStats asTriangles = frontend_->LastRender();
+    EXPECT_EQ(asSquares.leafTriangles, 2 * asSquares.leavesDrawn);
+    EXPECT_EQ(asTriangles.leafTriangles, asTriangles.leavesDrawn);
+    EXPECT_GT(asTriangles.leavesDrawn, 250) << "most leaves are big enough to show";
+    ASSERT_EQ(triangles.pixels.size(), squares.pixels.size());
+    size_t leafPixels = 0, differ = 0;
+    for (size_t i = 0; i < squares.pixels.size(); i += 4) {
+      int d = 0, leaf = 0;
+      for (size_t k = 0; k < 3; ++k) {
+        d = std::max(d, std::abs(int(squares.pixels[i + k]) - int(triangles.pixels[i + k])));
+        leaf = std::max(leaf, std::abs(int(squares.pixels[i + k]) - int(empty.pixels[i + k])));
+      }
+      differ += d > 3;
+      leafPixels += leaf > 24;
+    }
+    EXPECT_GT(leafPixels, 60000u);
+    // Another triangle interpolates the texture coordinates with other rounding: a pixel on
+    // a leaf's cut edge may flip, a lobe may not go.
+    EXPECT_LT(differ, 20u) << "of " << leafPixels << " leaf pixels";
+  }
+}
+
 TEST_F(OffscreenRender, LeavesThatCannotShowAreLeftOutAndNoPixelChanges) {
   testscene::BuildYard();  // 2000 leaves ahead, some beyond the sides
   // Systems behind the camera, far off the left side, far down the view with leaves of 5 cm
