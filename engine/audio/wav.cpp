@@ -122,8 +122,17 @@ std::shared_ptr<ClipData> LoadWavFile(const std::string& file, const std::string
                  file.c_str());
     return SilentClip(name);
   }
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
+  // Read in one go (byte by byte through a stream iterator, the game's sounds took about 10 ms
+  // of the frame that builds the game scene).
+  std::vector<std::uint8_t> bytes;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  if (size > 0 && in) {
+    bytes.resize(static_cast<size_t>(size));
+    in.read(reinterpret_cast<char*>(bytes.data()), size);
+    bytes.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  }
   std::string error;
   if (auto clip = ParseWav(bytes, name, error)) return clip;
   std::fprintf(stderr, "warning: %s: %s; playing it is silent\n", file.c_str(), error.c_str());
