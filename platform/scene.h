@@ -448,6 +448,10 @@ void RegisterTemplate(const std::string& path, Template::Builder builder);
 // The template at a resource path: one registered by code, else content/<path>.json.
 // nullptr when there is none. A JSON file with a fault throws ContentError (json.h).
 const Template* LoadTemplate(const std::string& path);
+// Drops a template that LoadTemplate read from content (pointers to it become invalid), as for
+// a level read ahead that the game then did not open: the next LoadTemplate reads the file
+// again. A template registered by code stays.
+void ForgetTemplate(const std::string& path);
 
 // ---------------------------------------------------------------------------------------------
 // Scenes.

@@ -60,17 +60,29 @@ std::string& PreloadedLevel() {
 }
 }  // namespace
 
+namespace {
+// Drops a level read ahead: its template and its file's parse.
+void ForgetLevel(const std::string& path) {
+  ForgetTemplate(path);
+  Resources::Forget(path);
+}
+}  // namespace
+
 void LevelManager::PreloadLevel(const std::string& path) {
-  if (!PreloadedLevel().empty()) Resources::Forget(PreloadedLevel());
+  if (!PreloadedLevel().empty()) ForgetLevel(PreloadedLevel());
   PreloadedLevel().clear();
   try {
-    // The parsed file stays in the content cache, where the level's template is made from.
+    // The parsed file stays in the content cache and the level's template is made from it now
+    // (a copy of the whole parse), so the game scene's first frame only builds the level.
     if (Resources::Exists(path)) {
       Resources::LoadJson(path);
       PreloadedLevel() = path;
+      LoadTemplate(path);
     }
   } catch (const ContentError&) {
     // Nothing is kept of a faulty file: the game scene reads it again and reports the fault.
+    if (!PreloadedLevel().empty()) ForgetLevel(PreloadedLevel());
+    PreloadedLevel().clear();
   }
 }
 
@@ -83,7 +95,7 @@ void LevelManager::LoadLevel(int levelIndex, bool isFromData) {
   const std::string path = LevelPath(levelIndex);
   // A level read ahead for another start than this one is not kept.
   if (std::string ahead = std::exchange(PreloadedLevel(), std::string()); !ahead.empty() && ahead != path)
-    Resources::Forget(ahead);
+    ForgetLevel(ahead);
   const Template* tpl = LoadTemplate(path);
   if (!tpl) return;
   GameObject* level = Instantiate(*tpl, nullptr);

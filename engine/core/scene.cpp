@@ -296,6 +296,7 @@ void RegisterTemplate(const std::string& path, Template::Builder builder) {
   World::Current().RegisterTemplate(path, std::move(builder));
 }
 const Template* LoadTemplate(const std::string& path) { return World::Current().LoadTemplate(path); }
+void ForgetTemplate(const std::string& path) { World::Current().ForgetTemplate(path); }
 
 void RegisterScene(const std::string& name, std::function<void()> builder) {
   World::Current().RegisterScene(name, std::move(builder));

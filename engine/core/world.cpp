@@ -532,6 +532,7 @@ void World::LoadSceneNow(const std::string& name) {
 }
 
 void World::RegisterTemplate(const std::string& path, Template::Builder b) {
+  contentTemplates_.erase(path);
   templates_[path] = std::make_unique<Template>(path, std::move(b));
 }
 
@@ -547,7 +548,13 @@ const Template* World::LoadTemplate(const std::string& path) {
   });
   const Template* raw = t.get();
   templates_[path] = std::move(t);
+  contentTemplates_.insert(path);
   return raw;
+}
+
+void World::ForgetTemplate(const std::string& path) {
+  if (contentTemplates_.erase(path) == 0) return;
+  templates_.erase(path);
 }
 
 }  // namespace engine

@@ -116,6 +116,8 @@ class World {
   // Templates registered by code, and those loaded from content (cached).
   void RegisterTemplate(const std::string& path, Template::Builder b);
   const Template* LoadTemplate(const std::string& path);
+  // Drops a template loaded from content (platform/scene.h); a registered one stays.
+  void ForgetTemplate(const std::string& path);
 
   // Time.
   float DeltaTime() const { return dt_; }
@@ -182,6 +184,7 @@ class World {
   std::string sceneName_;
   std::string pendingScene_;
   std::unordered_map<std::string, std::unique_ptr<Template>> templates_;
+  std::unordered_set<std::string> contentTemplates_;  // the paths LoadTemplate read from content
   float dt_ = 0, realDt_ = 0;
   double time_ = 0, realTime_ = 0;
   std::int64_t frame_ = 0;
