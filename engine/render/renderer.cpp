@@ -535,38 +535,54 @@ float InvisibleBelowPixels(const std::vector<std::uint8_t>& rgba, int size) {
 // clamp-to-edge stretches cut texels. Nothing when the texture shows nothing or no triangle
 // keeps clear of stretched uncut edge texels (the quad is then drawn).
 std::optional<std::array<Vec2, 3>> LeafTriangle(const std::vector<std::uint8_t>& rgba, int size) {
-  // A bilinear blend of texels is at most the largest of them, and a blend of two levels at
-  // most the larger: a point can show when the blend of some level reaches the cut there.
-  // Well under one half, for filters that round or weigh texels a little differently.
-  constexpr int kMayShow = 96;
-  std::vector<Vec2> inside;    // corners of the sample cells that may show
-  std::vector<Vec2> outside;   // points just outside the quad where a stretched edge texel may show
+  // A blend of two levels is at most the larger, so a point can show where some level's
+  // bilinear blend reaches the cut; a little under one half, for filters that round a little
+  // differently.
+  constexpr float kMayShow = 120;
+  std::vector<Vec2> inside;   // corners of the cells that may show
+  std::vector<Vec2> outside;  // points just outside the quad where a stretched edge texel may show
   const auto levels = MipAlphas(rgba, size);
   for (size_t l = 0; l < levels.size(); ++l) {
     const std::vector<int>& a = levels[l];
     if (*std::max_element(a.begin(), a.end()) < kMayShow) continue;
     const int n = size >> l;
-    // Samples along each edge of the quad: four a texel. A level is read where its texel
-    // covers about a pixel, so they place its edge to within a quarter of a pixel.
+    // Cells a quarter of a texel wide, whose sides run along the lines through the texel
+    // middles: within a cell the blend is bilinear, so its largest value is at a corner. A
+    // level is read where its texel covers about a pixel, so the cells place its edge to
+    // within a quarter of a pixel.
     const int steps = 4 * n;
     const float step = 1.f / static_cast<float>(steps);
     auto texel = [&](int x, int y) {
-      return a[static_cast<size_t>(std::clamp(y, 0, n - 1)) * static_cast<size_t>(n) + static_cast<size_t>(std::clamp(x, 0, n - 1))];
+      return static_cast<float>(
+          a[static_cast<size_t>(std::clamp(y, 0, n - 1)) * static_cast<size_t>(n) + static_cast<size_t>(std::clamp(x, 0, n - 1))]);
+    };
+    // The blend at the cell corners of row line `gy` (from -1, one line outside the quad, to
+    // steps + 1): clamp-to-edge holds it outside.
+    auto corners = [&](int gy, std::vector<float>& out) {
+      out.resize(static_cast<size_t>(steps) + 3);
+      const float ty = std::clamp(static_cast<float>(gy) * step, 0.f, 1.f) * static_cast<float>(n) - 0.5f;
+      const int y = static_cast<int>(std::floor(ty));
+      const float fy = ty - static_cast<float>(y);
+      for (int gx = -1; gx <= steps + 1; ++gx) {
+        const float tx = std::clamp(static_cast<float>(gx) * step, 0.f, 1.f) * static_cast<float>(n) - 0.5f;
+        const int x = static_cast<int>(std::floor(tx));
+        const float fx = tx - static_cast<float>(x);
+        out[static_cast<size_t>(gx + 1)] = (texel(x, y) * (1 - fx) + texel(x + 1, y) * fx) * (1 - fy) +
+                                           (texel(x, y + 1) * (1 - fx) + texel(x + 1, y + 1) * fx) * fy;
+      }
     };
     // One ring of cells outside the quad stands for all that clamp-to-edge stretches there.
+    std::vector<float> upper, lower;
+    corners(-1, lower);
     for (int gy = -1; gy <= steps; ++gy) {
+      upper.swap(lower);
+      corners(gy + 1, lower);
       int first = steps, last = -1;  // of the cells inside that may show, on this row
       for (int gx = -1; gx <= steps; ++gx) {
-        const float u = (static_cast<float>(gx) + 0.5f) * step, v = (static_cast<float>(gy) + 0.5f) * step;
-        const float tx = std::clamp(u, 0.f, 1.f) * static_cast<float>(n) - 0.5f;
-        const float ty = std::clamp(v, 0.f, 1.f) * static_cast<float>(n) - 0.5f;
-        const int x = static_cast<int>(std::floor(tx)), y = static_cast<int>(std::floor(ty));
-        const float fx = tx - static_cast<float>(x), fy = ty - static_cast<float>(y);
-        const float blend = (static_cast<float>(texel(x, y)) * (1 - fx) + static_cast<float>(texel(x + 1, y)) * fx) * (1 - fy) +
-                            (static_cast<float>(texel(x, y + 1)) * (1 - fx) + static_cast<float>(texel(x + 1, y + 1)) * fx) * fy;
-        if (blend < kMayShow) continue;
+        const size_t i = static_cast<size_t>(gx + 1);
+        if (std::max({upper[i], upper[i + 1], lower[i], lower[i + 1]}) < kMayShow) continue;
         if (gx < 0 || gy < 0 || gx == steps || gy == steps) {
-          outside.push_back(Vec2(u - 0.5f, 0.5f - v));
+          outside.push_back(Vec2((static_cast<float>(gx) + 0.5f) * step - 0.5f, 0.5f - (static_cast<float>(gy) + 0.5f) * step));
           continue;
         }
         first = std::min(first, gx);
@@ -635,7 +651,9 @@ std::optional<std::array<Vec2, 3>> LeafTriangle(const std::vector<std::uint8_t>&
     return true;
   };
   constexpr float kDeg = math::kPi / 180.f;
-  constexpr int kGrid = 4;  // degrees
+  // Degrees. The quad's own sides are on the grid: where stretched edge texels may show, a
+  // side must lie along that edge of the quad.
+  constexpr int kGrid = 5;
   std::vector<Side> grid;
   for (int a = 0; a < 720; a += kGrid) grid.push_back(side(static_cast<float>(a) * kDeg));
   Candidate best;
