@@ -47,6 +47,21 @@ class Game {
 
   bool Started() const { return pid_ > 0; }
   void Signal(int sig) const { ::kill(pid_, sig); }
+  // Freezes the game (SIGSTOP) and returns once it has stopped: it writes nothing more until
+  // Resume(), and keeps every file and lock it holds. False if it ended instead.
+  bool Freeze() {
+    if (done_ || ::kill(pid_, SIGSTOP) != 0) return false;
+    int st = 0;
+    pid_t r;
+    while ((r = ::waitpid(pid_, &st, WUNTRACED)) < 0 && errno == EINTR) {
+    }
+    if (r != pid_) return false;
+    if (WIFSTOPPED(st)) return true;
+    done_ = true;
+    status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    return false;
+  }
+  void Resume() const { ::kill(pid_, SIGCONT); }
   // The exit status, or 128 + the signal that ended it.
   int Wait() {
     if (done_) return status_;

@@ -61,6 +61,10 @@ TEST(GameProcess, ASecondGameOnTheSameDataFolderIsRefusedAndWritesNothing) {
   Game first(LongGame(dir), dir / "err1.txt");
   const fs::path store = dir / "data" / "prefs.json";
   ASSERT_TRUE(gameproc::WaitForFile(store, 60)) << Slurp(dir / "err1.txt");
+  // The first game saves on its own all the time (a headless minute of play passes in a
+  // fraction of a second, and every minute saves). Frozen, it still holds the folder but
+  // writes nothing, so whatever changes while the second runs is the second's doing.
+  ASSERT_TRUE(first.Freeze()) << Slurp(dir / "err1.txt");
   const auto before = Listing(dir / "data");
   const ino_t inode = Inode(store);
   const std::string text = Slurp(store);
@@ -77,6 +81,7 @@ TEST(GameProcess, ASecondGameOnTheSameDataFolderIsRefusedAndWritesNothing) {
   EXPECT_EQ(Slurp(store), text);
 
   first.Signal(SIGTERM);
+  first.Resume();
   ASSERT_TRUE(first.EndsWithin(60));
   EXPECT_EQ(first.Wait(), 0);
   // Once the first has ended, the folder is free again.
