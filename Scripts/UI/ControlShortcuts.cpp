@@ -11,12 +11,13 @@ namespace ms {
 namespace {
 constexpr const char* kSlotPaths[3] = {"HUD/Tools/Hand", "HUD/Tools/Rake", "HUD/Tools/Blower"};
 // The windows and questions that cover the HUD; each closes by its "Close" button. The
-// consent question has none: it waits for an answer, and Esc neither closes it nor opens the
-// menu under it.
+// consent question, the level-complete card (stay or next level) and the loading panel have
+// none: they wait for an answer or for the next level, and Esc neither closes them nor opens
+// the menu, nor reaches a window, under them.
 constexpr const char* kPanels[] = {"Consent",      "Ad",           "ImportProgress", "Menu",
                                    "SectorComplete", "RespawnPanel", "SectorList",   "BagUpgrade",
                                    "ToolShop",     "HandUpgrades", "RakeUpgrades",   "BlowerUpgrades",
-                                   "VacuumPanel",  "CoinsPanel"};
+                                   "VacuumPanel",  "CoinsPanel",   "LevelComplete",  "Loading"};
 
 // The open window drawn on top (the highest canvas order; the list's order among equals), or
 // null.

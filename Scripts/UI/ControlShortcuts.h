@@ -4,8 +4,10 @@
 // tap on the slot would); the shoulder buttons step to the next or previous tool the player
 // owns; Esc and Start open the menu, or close the topmost open window (the menu, a shop, an
 // upgrade window, the import question, the ad, ...) by its Close button; the controller's B
-// and Back close the topmost window and open nothing. While a window is open the tool keys do
-// nothing, as the slots under it cannot be tapped.
+// and Back close the topmost window and open nothing. A window on top without a Close button
+// (the consent question, the level-complete card, the loading panel) keeps every one of these
+// from getting past it. While a window is open the tool keys do nothing, as the slots under it
+// cannot be tapped.
 #include "platform/event.h"
 #include "platform/scene.h"
 

@@ -9,12 +9,15 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Scripts/Save/ProgressTransfer.h"
+#include "Scripts/Sectors/SectorsManager.h"
+#include "Scripts/Tools/ToolManager.h"
 #include "Scripts/UI/WidgetPaths.h"
 #include "app/game_entry.h"
 #include "app/options.h"
@@ -73,16 +76,18 @@ class PanelKeys : public ::testing::Test {
   void Frames(int n = 3) {
     for (int i = 0; i < n; ++i) world_->RunFrame(kStep);
   }
-  static void Escape() {
+  // A key pressed and let go (read in the next frame).
+  static void Key(SDL_Keycode k) {
     for (bool down : {true, false}) {
       SDL_Event e{};
       e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
       e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-      e.key.keysym.sym = SDLK_ESCAPE;
-      e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+      e.key.keysym.sym = k;
+      e.key.keysym.scancode = SDL_GetScancodeFromKey(k);
       SDL_PushEvent(&e);
     }
   }
+  static void Escape() { Key(SDLK_ESCAPE); }
   // Presses and lets go of a button of a virtual controller (plugged in at the first press).
   void PadButton(SDL_GameControllerButton b) {
     if (!joy_) {
@@ -229,6 +234,76 @@ TEST_F(PanelKeys, EscClosesTheImportQuestionAndNothingIsImported) {
   Escape();
   Frames();
   EXPECT_TRUE(OpenWindows().empty());
+}
+
+// The level-complete card and the loading panel cover the HUD and have no Close button. While
+// one is shown no key or controller button reaches the HUD beneath it (a tool slot, the menu
+// button) or closes a window under it: the card waits for Stay or Next, as it does for a
+// finger. Once it is answered the keys work again.
+TEST_F(PanelKeys, NoKeyGetsPastTheLevelCompleteCardOrTheLoadingPanel) {
+  AnswerConsent();
+  ms::ToolManager* tools = ms::ToolManager::Instance;
+  ASSERT_NE(tools, nullptr);
+  tools->isRakeUnlocked = true;  // so that a tool key getting through would select the rake
+  ASSERT_EQ(tools->currentTool, ms::ToolType::Hand);
+  const struct {
+    const char* name;
+    std::function<void()> press;
+  } inputs[] = {
+      {"Esc", [] { Escape(); }},
+      {"key 1", [] { Key(SDLK_1); }},
+      {"key 2", [] { Key(SDLK_2); }},
+      {"key 3 (the locked blower's slot offers it in the shop)", [] { Key(SDLK_3); }},
+      {"pad B", [this] { PadButton(SDL_CONTROLLER_BUTTON_B); }},
+      {"pad Back", [this] { PadButton(SDL_CONTROLLER_BUTTON_BACK); }},
+      {"pad Start", [this] { PadButton(SDL_CONTROLLER_BUTTON_START); }},
+      {"pad shoulder right", [this] { PadButton(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER); }},
+      {"pad shoulder left", [this] { PadButton(SDL_CONTROLLER_BUTTON_LEFTSHOULDER); }},
+  };
+  auto pressEach = [&](const char* cover) {
+    const std::vector<std::string> before = OpenWindows();
+    ASSERT_NE(std::find(before.begin(), before.end(), cover), before.end());
+    for (const auto& in : inputs) {
+      SCOPED_TRACE(std::string(in.name) + " on " + cover);
+      in.press();
+      Frames();
+      ASSERT_TRUE(Open(cover)) << "it stays until it is answered";
+      EXPECT_EQ(OpenWindows(), before);
+      EXPECT_EQ(tools->currentTool, ms::ToolType::Hand);
+    }
+  };
+
+  ASSERT_NE(ms::SectorsManager::Instance, nullptr);
+  ms::SectorsManager::Instance->TestCompleteLevel();
+  Frames(30 * 5);
+  ASSERT_TRUE(Open("LevelComplete"));
+  pressEach("LevelComplete");
+  ASSERT_TRUE(Click("LevelComplete/Stay"));
+  Frames();
+  EXPECT_TRUE(Open("HUD/NextLevel"));
+  // Answered: Esc closes what is left open, one window a press, and then opens the menu.
+  for (int i = 0; i < 8 && !OpenWindows().empty(); ++i) {
+    Escape();
+    Frames();
+  }
+  EXPECT_TRUE(OpenWindows().empty());
+  Key(SDLK_2);
+  Frames();
+  EXPECT_EQ(tools->currentTool, ms::ToolType::Rake);
+  Key(SDLK_1);
+  Frames();
+
+  ASSERT_TRUE(Click("HUD/NextLevel"));
+  Frames();
+  ASSERT_TRUE(Open("Loading"));
+  pressEach("Loading");
+  Frames(30 * 4);
+  EXPECT_FALSE(Open("Loading"));
+  EXPECT_EQ(ms::LevelManager::Instance->currentLevelIndex, 2);
+  EXPECT_TRUE(OpenWindows().empty());
+  Escape();
+  Frames();
+  EXPECT_EQ(OpenWindows(), std::vector<std::string>{"Menu"});
 }
 
 }  // namespace
