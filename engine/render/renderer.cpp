@@ -1317,7 +1317,9 @@ void Renderer::Render(engine::World& world, int width, int height, const UiDrawO
     ++stats_.drawCalls;
   }
 
-  // The interface: its runs of quads, each with the program of its kind, in the painter's order.
+  // The interface: its runs of quads, each with the program of its kind, in an order that
+  // gives the painter's picture.
+  m.uiBatch.SetMerging(uiByKind_ && uiMerged_);
   m.uiBatch.Begin(width, height);
   stats_.ui = painter_->Paint(world, m.uiBatch, uiOptions);
   const auto& verts = m.uiBatch.Vertices();
@@ -1333,19 +1335,25 @@ void Renderer::Render(engine::World& world, int width, int height, const UiDrawO
     gl::ActiveTexture(GL_TEXTURE0);
     gl::BindVertexArray(m.uiVao);
     m.uiVertices.Upload(GL_ARRAY_BUFFER, verts.data(), verts.size() * sizeof(UiVertex));
-    auto use = [&](const ShaderProgram& p) {
+    // A program's uniforms are set when it is first used in the frame; its later runs only
+    // switch to it.
+    unsigned set = 0;
+    auto use = [&](int program) {
+      const ShaderProgram& p = m.ui[program];
       p.Use();
+      if (set & (1u << program)) return;
+      set |= 1u << program;
       gl::Uniform2f(p.Uniform("uScreen"), static_cast<float>(width), static_cast<float>(height));
       gl::Uniform1i(p.Uniform("uFont"), 0);
       gl::Uniform1i(p.Uniform("uSprites"), 1);
     };
     if (!uiByKind_) {
-      use(m.ui[kUiPrograms - 1]);
+      use(kUiPrograms - 1);
       gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts.size()));
       ++stats_.drawCalls;
     } else {
       for (const UiRun& run : m.uiBatch.Runs()) {
-        use(m.ui[run.program]);
+        use(run.program);
         gl::DrawArrays(GL_TRIANGLES, run.first, run.count);
         ++stats_.drawCalls;
       }

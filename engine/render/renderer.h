@@ -92,6 +92,9 @@ class Renderer {
   // not) by a program of its own (on by default). Off, in one draw by the program that does
   // every kind, for the same picture: for checks.
   void SetInterfaceByKind(bool on) { uiByKind_ = on; }
+  // By kind, a quad joins an earlier run of its program where no quad drawn between them
+  // touches its pixels: fewer draws for the same picture (on by default; off for comparing).
+  void SetInterfaceRunsMerged(bool on) { uiMerged_ = on; }
   // Each leaf is drawn as one triangle round its outline (on by default). Off, as the two
   // triangles of its square: the same pixels, for comparing frames and timings.
   void SetLeafTriangles(bool on) { leafTriangles_ = on; }
@@ -119,6 +122,7 @@ class Renderer {
   bool instancing_ = true;
   bool shadows_ = true;
   bool uiByKind_ = true;
+  bool uiMerged_ = true;
   bool leafTriangles_ = true;
   void DrawShadows(const Mat4& viewProj, Vec3 camPos, const Environment& env);
 };

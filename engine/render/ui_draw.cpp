@@ -27,6 +27,15 @@ Color Greyed(Color c) {
 
 using engine::AnchorLayout;  // the same layout as Widget::CanvasRect
 
+// Whether two quads may both touch a pixel: their bounds come within a pixel of each other (a
+// pixel whose centre lies on a shared edge, or on the edge of a clip rectangle, may be drawn
+// by both).
+bool MayShare(const Rect& a, const Rect& b) {
+  return a.min.x < b.max.x + 1.f && b.min.x < a.max.x + 1.f && a.min.y < b.max.y + 1.f && b.min.y < a.max.y + 1.f;
+}
+
+Rect Union(const Rect& a, const Rect& b) { return Rect{glm::min(a.min, b.min), glm::max(a.max, b.max)}; }
+
 bool IsCrosshair(const GameObject& o) {
   const GameObject* parent = o.ParentObject();
   return parent && !parent->ParentObject() && o.Name() == "Crosshair" && parent->Name() == "HUD";
@@ -39,9 +48,26 @@ bool IsCrosshair(const GameObject& o) {
 
 void UiBatch::Begin(int width, int height) {
   vertices_.clear();
+  ordered_.clear();
+  quadBounds_.clear();
   runs_.clear();
   width_ = width;
   height_ = height;
+  merge_ = mergeNext_;
+  finished_ = false;
+}
+
+void UiBatch::Finish() {
+  if (finished_) return;
+  finished_ = true;
+  ordered_.clear();
+  ordered_.reserve(vertices_.size());
+  for (size_t i = 0; i < runs_.size(); ++i) {
+    runs_[i].first = static_cast<int>(ordered_.size());
+    for (const int q : runQuads_[i].quads)
+      ordered_.insert(ordered_.end(), vertices_.begin() + 6 * q, vertices_.begin() + 6 * q + 6);
+    runs_[i].count = static_cast<int>(ordered_.size()) - runs_[i].first;
+  }
 }
 
 void UiBatch::Quad(const Rect& px, Vec2 uv0, Vec2 uv1, Color c, float radius, float feather, UiMode mode,
@@ -87,9 +113,39 @@ void UiBatch::Quad(const Rect& px, Vec2 uv0, Vec2 uv1, Color c, float radius, fl
   const bool clipped = lo.x < clip.min.x || lo.y < clip.min.y || hi.x > clip.max.x || hi.y > clip.max.y;
   const UiKind kind = mode == UiMode::Glyph ? UiKind::Glyph : mode == UiMode::Sprite ? UiKind::Sprite : UiKind::Shape;
   const int program = static_cast<int>(kind) + (clipped ? kUiKinds : 0);
-  if (runs_.empty() || runs_.back().program != program)
-    runs_.push_back(UiRun{program, static_cast<int>(vertices_.size()), 0});
-  runs_.back().count += 6;
+  finished_ = false;  // laid out again at the next Finish
+  const Rect bounds = Intersect(Rect{lo, hi}, clip);
+  // The run to join: the last one of this program, unless a quad drawn after it may touch a
+  // pixel of this one (it would then be drawn under that quad instead of over it).
+  int join = -1;
+  for (int k = static_cast<int>(runs_.size()) - 1; k >= 0; --k) {
+    if (runs_[static_cast<size_t>(k)].program == program) {
+      join = k;
+      break;
+    }
+    if (!merge_) break;
+    const RunQuads& later = runQuads_[static_cast<size_t>(k)];
+    if (!MayShare(later.bounds, bounds)) continue;
+    bool shares = false;
+    for (const int q : later.quads)
+      if (MayShare(quadBounds_[static_cast<size_t>(q)], bounds)) {
+        shares = true;
+        break;
+      }
+    if (shares) break;
+  }
+  if (join < 0) {
+    join = static_cast<int>(runs_.size());
+    runs_.push_back(UiRun{program, 0, 0});
+    if (runQuads_.size() < runs_.size()) runQuads_.emplace_back();
+    runQuads_[static_cast<size_t>(join)].quads.clear();
+    runQuads_[static_cast<size_t>(join)].bounds = bounds;
+  }
+  RunQuads& run = runQuads_[static_cast<size_t>(join)];
+  run.bounds = Union(run.bounds, bounds);
+  run.quads.push_back(static_cast<int>(quadBounds_.size()));
+  quadBounds_.push_back(bounds);
+  runs_[static_cast<size_t>(join)].count += 6;
   corner(lo.x, lo.y);
   corner(hi.x, lo.y);
   corner(hi.x, hi.y);
@@ -99,7 +155,9 @@ void UiBatch::Quad(const Rect& px, Vec2 uv0, Vec2 uv1, Color c, float radius, fl
 }
 
 void UiBatch::Solid(const Rect& px, Color c, float radius, const Rect& clip, float feather, float gradient) {
-  Quad(px, Vec2(0), Vec2(0), c, radius, feather, UiMode::Solid, gradient, clip, feather + 1.f);
+  // A soft edge fades out over `feather` pixels centred on the outline: no pixel centre
+  // farther than half of it outside the box takes any colour (the quad keeps half a pixel more).
+  Quad(px, Vec2(0), Vec2(0), c, radius, feather, UiMode::Solid, gradient, clip, 0.5f * std::max(feather, 1.f) + 0.5f);
 }
 
 void UiBatch::Border(const Rect& px, Color c, float radius, float width, const Rect& clip) {
@@ -144,6 +202,7 @@ UiDrawStats WidgetPainter::Paint(engine::World& world, UiBatch& batch, const UiD
   const Rect reference{Vec2(-extra, 0), Vec2(Canvas::kReferenceWidth + extra, Canvas::kReferenceHeight)};
   for (GameObject* c : canvases_) Visit(*c, reference, Frame{batch.FullScreen(), Vec2(0), 1.f, false}, 0);
   DrawOverlay(opt.overlay);
+  batch.Finish();
   batch_ = nullptr;
   opt_ = nullptr;
   return stats_;

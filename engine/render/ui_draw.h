@@ -48,9 +48,9 @@ enum class UiMode { Solid = 0, Glyph = 1, Sprite = 2, Border = 3 };
 enum class UiKind { Shape = 0, Glyph = 1, Sprite = 2 };
 constexpr int kUiKinds = 3;
 
-// Quads that follow one another in the batch and are drawn by the same program: `program` is
-// the kind, plus kUiKinds when the quads reach outside their clip rectangles (those pixels are
-// cut in the shader); first and count in vertices.
+// Quads drawn together by the same program: `program` is the kind, plus kUiKinds when the
+// quads reach outside their clip rectangles (those pixels are cut in the shader); first and
+// count in vertices.
 struct UiRun {
   int program;
   int first, count;
@@ -60,6 +60,10 @@ struct UiRun {
 class UiBatch {
  public:
   void Begin(int width, int height);
+  // Each quad joins the last run of its program when no quad drawn after that run touches its
+  // pixels, so that fewer runs give the same picture (on by default); off, a run is the quads
+  // that follow one another with the same program. Takes effect at the next Begin.
+  void SetMerging(bool on) { mergeNext_ = on; }
   int Width() const { return width_; }
   int Height() const { return height_; }
   // A rounded rectangle; `feather` softens its edge (shadows), `gradient` lightens its top.
@@ -68,17 +72,28 @@ class UiBatch {
   void Border(const Rect& px, Color c, float radius, float width, const Rect& clip);
   void Sprite(const Rect& px, const SpriteRegion& s, Color tint, const Rect& clip);
   void Glyph(const Rect& px, Vec2 uv0, Vec2 uv1, Color c, const Rect& clip);
-  const std::vector<UiVertex>& Vertices() const { return vertices_; }
-  // The vertices in runs by program, in the painter's order.
+  // The vertices run by run once Finish was called; in the painter's order before.
+  const std::vector<UiVertex>& Vertices() const { return finished_ ? ordered_ : vertices_; }
+  // The runs, in the order they are drawn (after Finish).
   const std::vector<UiRun>& Runs() const { return runs_; }
+  // Lays the vertices out run by run (WidgetPainter::Paint ends with it).
+  void Finish();
   Rect FullScreen() const { return Rect{Vec2(0), Vec2(static_cast<float>(width_), static_cast<float>(height_))}; }
 
  private:
   void Quad(const Rect& px, Vec2 uv0, Vec2 uv1, Color c, float radius, float feather, UiMode mode,
             float param, const Rect& clip, float grow);
-  std::vector<UiVertex> vertices_;
+  struct RunQuads {
+    Rect bounds;              // all the pixels its quads may touch
+    std::vector<int> quads;   // indices into quadBounds_, in the painter's order
+  };
+  std::vector<UiVertex> vertices_;  // six per quad, in the painter's order
+  std::vector<UiVertex> ordered_;   // the same, run by run
+  std::vector<Rect> quadBounds_;    // the pixels each quad may touch
   std::vector<UiRun> runs_;
+  std::vector<RunQuads> runQuads_;  // by run; kept beyond runs_.size() for their capacity
   int width_ = 0, height_ = 0;
+  bool merge_ = true, mergeNext_ = true, finished_ = false;
 };
 
 // What the front end draws over the widgets: the touch joystick and the controller cursor.

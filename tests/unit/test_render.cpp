@@ -406,6 +406,103 @@ TEST_F(PainterTest, PaintsWhatTheLayoutPlacesAndSkipsHiddenTrees) {
   EXPECT_FALSE(painted.count(UI::Find("ToolShop/Box/Rows/Row4")));
 }
 
+// Quads of one program join an earlier run of it only past quads that cannot touch their
+// pixels: wherever two quads may both colour a pixel (their shapes, cut by their clip
+// rectangles, within a pixel of each other), the later one is still drawn after the other.
+TEST(UiBatchRuns, MergedRunsKeepThePaintersOrderWhereQuadsMeet) {
+  enum Kind { Box, Glyph, Sprite };
+  struct Case {
+    Kind kind;
+    Rect px, clip;
+  };
+  const Rect all{Vec2(0), Vec2(1000, 600)};
+  const Rect list{Vec2(0, 300), Vec2(400, 400)};  // a scrolled list's view
+  const std::vector<Case> cases = {
+      {Box, {Vec2(0, 0), Vec2(100, 50)}, all},          // 0 a panel
+      {Glyph, {Vec2(10, 10), Vec2(20, 20)}, all},       // 1 its text
+      {Box, {Vec2(200, 0), Vec2(300, 50)}, all},        // 2 a second panel, clear of 1: joins 0
+      {Glyph, {Vec2(210, 10), Vec2(220, 20)}, all},     // 3 its text: joins 1
+      {Box, {Vec2(5, 5), Vec2(30, 30)}, all},           // 4 over text 1: after it
+      {Box, {Vec2(20.5f, 10), Vec2(40, 20)}, all},      // 5 half a pixel from text 1: after it
+      {Sprite, {Vec2(500, 0), Vec2(540, 40)}, all},     // 6 an icon on its own
+      {Glyph, {Vec2(10, 390), Vec2(20, 410)}, list},    // 7 a row's text, cut at the view's top
+      {Box, {Vec2(2, 405), Vec2(60, 450)}, all},        // 8 where 7 reaches but is cut: joins 4
+      {Box, {Vec2(0, 399.5f), Vec2(60, 420)}, all},     // 9 on the cut edge: after 7
+      {Sprite, {Vec2(505, 5), Vec2(535, 35)}, all},     // 10 on icon 6, with boxes between: joins it
+      {Glyph, {Vec2(505, 20), Vec2(515, 30)}, all},     // 11 on icon 10
+      {Box, {Vec2(600, 0), Vec2(700, 50)}, all},        // 12 clear of all since box 9: joins it
+  };
+  auto build = [&](bool merge, render::UiBatch& batch) {
+    batch.SetMerging(merge);
+    batch.Begin(1000, 600);
+    for (size_t i = 0; i < cases.size(); ++i) {
+      // Each quad's colour names it in the laid-out vertices.
+      const Color c{static_cast<float>(i) / 255.f, 0, 0, 1};
+      const Case& q = cases[i];
+      if (q.kind == Box) batch.Solid(q.px, c, 4, q.clip, i == 0 ? 6.f : 0.f);
+      else if (q.kind == Glyph) batch.Glyph(q.px, Vec2(0), Vec2(1), c, q.clip);
+      else batch.Sprite(q.px, render::SpriteRegion{Vec2(0), Vec2(1)}, c, q.clip);
+    }
+    batch.Finish();
+  };
+  render::UiBatch merged, plain;
+  build(true, merged);
+  build(false, plain);
+
+  // Where each quad is drawn, and what it may colour, from the vertices as they are drawn.
+  struct Drawn {
+    int at = -1;
+    Rect bounds;
+  };
+  auto drawn = [&](const render::UiBatch& b) {
+    std::vector<Drawn> d(cases.size());
+    const auto& v = b.Vertices();
+    for (size_t i = 0; i < v.size(); i += 6) {
+      Drawn& q = d.at(v[i].r);
+      EXPECT_EQ(q.at, -1) << "quad " << int(v[i].r) << " drawn twice";
+      q.at = static_cast<int>(i / 6);
+      Rect r{Vec2(1e9f), Vec2(-1e9f)};
+      for (size_t k = i; k < i + 6; ++k) {
+        r.min = glm::min(r.min, Vec2(v[k].x, v[k].y));
+        r.max = glm::max(r.max, Vec2(v[k].x, v[k].y));
+      }
+      q.bounds = {glm::max(r.min, Vec2(v[i].clip[0], v[i].clip[1])), glm::min(r.max, Vec2(v[i].clip[2], v[i].clip[3]))};
+    }
+    // Runs cover the vertices, each with the program its quads were drawn by before merging.
+    int next = 0;
+    for (const render::UiRun& run : b.Runs()) {
+      EXPECT_EQ(run.first, next);
+      next += run.count;
+    }
+    EXPECT_EQ(next, static_cast<int>(v.size()));
+    return d;
+  };
+  const std::vector<Drawn> m = drawn(merged), p = drawn(plain);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    ASSERT_GE(m[i].at, 0) << "quad " << i << " not drawn";
+    EXPECT_EQ(p[i].at, static_cast<int>(i)) << "unmerged, quads are drawn as painted";
+    for (size_t j = i + 1; j < cases.size(); ++j) {
+      const Rect& a = m[i].bounds;
+      const Rect& b = m[j].bounds;
+      const bool meet = a.min.x <= b.max.x + 1 && b.min.x <= a.max.x + 1 && a.min.y <= b.max.y + 1 && b.min.y <= a.max.y + 1;
+      if (meet) {
+        EXPECT_LT(m[i].at, m[j].at) << "quad " << j << " meets quad " << i << " and must be drawn after it";
+      }
+    }
+  }
+  // Which runs form: a quad joins the last run of its program that it may be moved to.
+  auto sameRun = [&](size_t a, size_t b) {
+    for (const render::UiRun& run : merged.Runs())
+      if (m[a].at * 6 >= run.first && m[a].at * 6 < run.first + run.count) return m[b].at * 6 >= run.first && m[b].at * 6 < run.first + run.count;
+    return false;
+  };
+  const std::vector<std::pair<size_t, size_t>> together = {{0, 2}, {1, 3}, {4, 5}, {4, 8}, {6, 10}, {9, 12}};
+  for (const auto& [a, b] : together) EXPECT_TRUE(sameRun(a, b)) << "quads " << a << " and " << b;
+  const std::vector<std::pair<size_t, size_t>> apart = {{0, 4}, {4, 9}, {6, 11}};
+  for (const auto& [a, b] : apart) EXPECT_FALSE(sameRun(a, b)) << "quads " << a << " and " << b;
+  EXPECT_LT(merged.Runs().size(), plain.Runs().size());
+}
+
 // ---------------------------------------------------------------------------------------------
 // Whole frames, offscreen.
 
@@ -586,17 +683,25 @@ TEST_P(OffscreenRenderContexts, TheInterfaceDrawnByKindIsThePictureOfOneProgram)
     SCOPED_TRACE(panel ? "the shop panel" : "the HUD");
     yard.panel->SetActive(panel);
     Frames(1);
-    r.SetInterfaceByKind(true);
-    const render::ImageRgba byKind = Shot(panel ? "ui-by-kind-panel" : "ui-by-kind");
-    const int runs = frontend_->LastRender().drawCalls;
     r.SetInterfaceByKind(false);
     const render::ImageRgba one = Shot(panel ? "ui-one-program-panel" : "ui-one-program");
-    EXPECT_GT(runs, frontend_->LastRender().drawCalls + 2) << "boxes, glyphs and sprites take turns";
-    ASSERT_EQ(byKind.pixels.size(), one.pixels.size());
-    size_t differ = 0;
-    for (size_t i = 0; i < one.pixels.size(); i += 4)
-      differ += !std::equal(&one.pixels[i], &one.pixels[i] + 3, &byKind.pixels[i]);
-    EXPECT_EQ(differ, 0u) << "pixels of 1280 x 720 that differ";
+    const int oneDraws = frontend_->LastRender().drawCalls;
+    r.SetInterfaceByKind(true);
+    // Run by run as painted, then with runs merged past quads that do not meet.
+    int draws[2] = {0, 0};
+    for (const bool merged : {false, true}) {
+      SCOPED_TRACE(merged ? "runs merged" : "runs as painted");
+      r.SetInterfaceRunsMerged(merged);
+      const render::ImageRgba byKind = Shot(std::string(panel ? "ui-by-kind-panel" : "ui-by-kind") + (merged ? "-merged" : ""));
+      draws[merged] = frontend_->LastRender().drawCalls;
+      ASSERT_EQ(byKind.pixels.size(), one.pixels.size());
+      size_t differ = 0;
+      for (size_t i = 0; i < one.pixels.size(); i += 4)
+        differ += !std::equal(&one.pixels[i], &one.pixels[i] + 3, &byKind.pixels[i]);
+      EXPECT_EQ(differ, 0u) << "pixels of 1280 x 720 that differ";
+    }
+    EXPECT_GT(draws[0], oneDraws + 2) << "boxes, glyphs and sprites take turns";
+    EXPECT_LT(draws[1], draws[0]) << "merged runs take fewer draws";
   }
 }
 
