@@ -43,6 +43,7 @@
 #include "engine/core/input_service.h"
 #include "engine/core/player_files.h"
 #include "engine/core/world.h"
+#include "engine/window/frame_pacer.h"
 #include "engine/window/frontend.h"
 #include "engine/window/pixel_scale.h"
 #include "platform/debug.h"
@@ -141,7 +142,7 @@ struct WebGame {
   bool storageKept = false;
   std::vector<FileMark> folder;  // the data folder as last handed to the sync
   int syncsAsked = 0, syncsDone = 0;
-  double lastFrame = -1;
+  ms::engine::FramePacer pacer;
   FrameClock clock;
   ms::engine::PixelScale pixelScale;
   bool ended = false;
@@ -213,12 +214,10 @@ void Frame() {
   if (game.ended) return;
   auto& fe = game.world->Get<ms::engine::WindowFrontend>();
   // The browser calls at the display's rate; the game runs at its target (30 or 60 fps): an
-  // animation frame that comes early is let go by, so nothing waits.
-  const double now = ms::engine::WallSeconds();
-  const double period = 1.0 / fe.TargetFps();
-  if (game.lastFrame >= 0 && now - game.lastFrame < period - 0.004) return;
-  game.lastFrame = now;
+  // animation frame before the next game frame is due is let go by, so nothing waits.
+  game.pacer.SetPeriod(1000.0 / fe.TargetFps());
   const double started = emscripten_get_now();
+  if (!game.pacer.Due(started)) return;
   try {
     FitCanvas(fe, game.pixelScale.Scale());
     game.session->RunFrames(1);
