@@ -122,25 +122,25 @@ void main() {
 }
 )";
 
-// A leaf quad from its centre and its two edges (rotation and size already applied).
+// A leaf quad from its centre and its two edges (rotation and size already applied), and its
+// colour already lit: a leaf is flat, so its light is the same over all of it, and the
+// renderer works it out once per leaf (LeafLight) rather than once per corner here.
 const char* kLeafVs = R"(
 layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec3 iPos;
-layout(location = 2) in vec4 iColor;
+layout(location = 2) in vec3 iLit;
 layout(location = 3) in vec3 iEdgeX;
 layout(location = 4) in vec3 iEdgeZ;
 uniform mat4 uViewProj;
 out vec2 vUv;
 out vec3 vLit;
 out float vFog;
-// A leaf is flat and small: its light is the same over all of it and its fog changes by far
-// less than a shade of colour from one corner to the next, so both are worked out per corner.
+// A leaf is small: its fog changes by far less than a shade of colour from one corner to the
+// next, so it is worked out per corner.
 void main() {
   vec3 w = iPos + iEdgeX * aCorner.x + iEdgeZ * aCorner.y + vec3(0.0, 0.012, 0.0);
   vUv = vec2(aCorner.x + 0.5, 0.5 - aCorner.y);
-  vec3 n = normalize(cross(iEdgeZ, iEdgeX));
-  if (n.y < 0.0) n = -n;  // a leaf is lit from the side that faces up
-  vLit = Light(iColor.rgb, n, w);
+  vLit = iLit;
   float d = length(w - uCamPos) * uFogDensity;
   vFog = clamp(1.0 - exp(-d * d), 0.0, 0.9);
   gl_Position = uViewProj * vec4(w, 1.0);
@@ -351,14 +351,14 @@ struct ShapeInstance {
 };
 
 // One leaf as drawn: its centre, the edges of its quad in world space (the particle's rotation
-// applied to its size along the quad's X and Z axes) and its colour.
+// applied to its size along the quad's X and Z axes) and its colour in the light it lies in.
 struct LeafInstance {
   Vec3 position;
   Vec3 edgeX;
   Vec3 edgeZ;
-  Color32 color;
+  Vec3 lit;
 };
-static_assert(sizeof(LeafInstance) == 40, "leaf instances are packed for the vertex stream");
+static_assert(sizeof(LeafInstance) == 48, "leaf instances are packed for the vertex stream");
 
 // What the renderer keeps of a leaf system between frames: the edges of each leaf with the
 // rotation and size they were made from, so that a leaf that has not turned is not turned
@@ -391,6 +391,49 @@ void MakeLeafEdges(LeafEdges& e, Vec3 r, float size) {
   e.normal = math::Normalized(glm::cross(Vec3(sy * cx, -sx, cy * cx), Vec3(cy * cz + sy * sx * sz, cx * sz, cy * sx * sz - sy * cz)));
 }
 
+// A leaf's colour in the sun and the sky's light, as the shaders' Light() gives it for a face.
+struct LeafLight {
+  Vec3 toSun, below, above, sun;
+  explicit LeafLight(const Environment& env) : toSun(math::Normalized(-env.sunDirection)) {
+    const Vec3 ambient(env.ambient.r, env.ambient.g, env.ambient.b);
+    below = ambient * 0.7f;
+    above = ambient * 1.05f + Vec3(env.skyTop.r, env.skyTop.g, env.skyTop.b) * 0.1f;
+    sun = Vec3(env.sunColor.r, env.sunColor.g, env.sunColor.b) * 0.8f;
+  }
+  // `n`: the leaf's unit normal; a leaf is lit from the side that faces up.
+  Vec3 operator()(Color32 c, Vec3 n) const {
+    if (n.y < 0) n = -n;
+    const float wrap = glm::dot(n, toSun) * 0.5f + 0.5f;
+    const Vec3 hemi = glm::mix(below, above, n.y * 0.5f + 0.5f);
+    return Vec3(c.r, c.g, c.b) * (1.f / 255.f) * (hemi + sun * (wrap * wrap));
+  }
+};
+
+// Puts `leaves` in order of `depth` (each one's distance ahead of the camera), nearest first.
+// They are counted into 4096 slices by the square root of their depth: 8 mm deep a metre
+// ahead, 8 cm at 100 m, the last one from 256 m on; that is as good as an exact order here, a
+// slice being far thinner than a leaf is wide there. Leaves in one slice keep their order, and
+// the slices do not hang on which other leaves are drawn: leaving out one that cannot show
+// changes the order of no others. The other vectors are working room, kept between frames.
+void SortNearestFirst(std::vector<LeafInstance>& leaves, const std::vector<float>& depth, std::vector<LeafInstance>& sorted,
+                      std::vector<std::uint16_t>& bucket, std::vector<std::uint32_t>& start) {
+  constexpr int kSlices = 4096;
+  const size_t n = leaves.size();
+  if (n < 2) return;
+  bucket.resize(n);
+  start.assign(kSlices + 1, 0);
+  for (size_t i = 0; i < n; ++i) {
+    const float t = std::sqrt(depth[i]) * 256.f;
+    const int b = t > 0 ? (t < kSlices - 1 ? static_cast<int>(t) : kSlices - 1) : 0;  // behind and NaN first
+    bucket[i] = static_cast<std::uint16_t>(b);
+    ++start[b + 1];
+  }
+  for (int b = 0; b < kSlices; ++b) start[b + 1] += start[b];
+  sorted.resize(n);
+  for (size_t i = 0; i < n; ++i) sorted[start[bucket[i]]++] = leaves[i];
+  leaves.swap(sorted);
+}
+
 // A view volume as six planes (inside: dot(plane.xyz, p) + plane.w >= 0), from a
 // view-projection matrix with depth from -1 to 1.
 struct Frustum {
@@ -411,6 +454,20 @@ struct Frustum {
     for (const Vec4& p : planes)
       if (p.x * c.x + p.y * c.y + p.z * c.z + p.w < -radius) return false;
     return true;
+  }
+  // Where the box from `lo` to `hi` lies: kOutside when every sphere of radius `radius` centred
+  // in it lies outside the volume, kInside when every point of it lies inside, else kAcross.
+  enum Place { kOutside, kAcross, kInside };
+  Place Holds(Vec3 lo, Vec3 hi, float radius) const {
+    Place place = kInside;
+    for (const Vec4& p : planes) {
+      const Vec3 n(p);
+      const Vec3 out(n.x >= 0 ? hi.x : lo.x, n.y >= 0 ? hi.y : lo.y, n.z >= 0 ? hi.z : lo.z);
+      const Vec3 in(n.x >= 0 ? lo.x : hi.x, n.y >= 0 ? lo.y : hi.y, n.z >= 0 ? lo.z : hi.z);
+      if (glm::dot(n, out) + p.w < -radius) return kOutside;
+      if (glm::dot(n, in) + p.w < 0) place = kAcross;
+    }
+    return place;
   }
 };
 
@@ -742,12 +799,18 @@ struct Renderer::Impl {
   std::vector<ShapeRenderer*> castingShapes;
   std::vector<ShadowInstance> shadowDraw;
   std::vector<ShapeInstance> instances[2][kShapeKinds];
+  std::vector<ShapeInstance> lying[kShapeKinds];  // shapes lying flat, drawn after the leaves
   std::vector<WorldTextVertex> textVerts;
   std::vector<GlyphQuad> glyphs;
   TextLayout layout;
   UiBatch uiBatch;
   std::vector<LeafCache> leafCaches;  // one per leaf system drawn lately
   std::vector<LeafInstance> leafDraw;  // the leaves of this frame, system by system
+  // For drawing them nearest first: each one's depth ahead of the camera, and the sort's room.
+  std::vector<float> leafDepth;
+  std::vector<LeafInstance> leafSorted;
+  std::vector<std::uint16_t> leafBucket;
+  std::vector<std::uint32_t> bucketStart;
 
   ~Impl() {
     if (!gl::Loaded()) return;
@@ -951,7 +1014,7 @@ std::unique_ptr<Renderer> Renderer::Create(const RendererSettings& settings, std
   DrawLeafTexture(leaf, 128);
   gl::GenBuffers(1, &m.flat.quadIndices);
   const auto leafAttributes = {QuadAttribute{1, 3, GL_FLOAT, GL_FALSE, offsetof(LeafInstance, position)},
-                               QuadAttribute{2, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(LeafInstance, color)},
+                               QuadAttribute{2, 3, GL_FLOAT, GL_FALSE, offsetof(LeafInstance, lit)},
                                QuadAttribute{3, 3, GL_FLOAT, GL_FALSE, offsetof(LeafInstance, edgeX)},
                                QuadAttribute{4, 3, GL_FLOAT, GL_FALSE, offsetof(LeafInstance, edgeZ)}};
   m.MakeQuadPath(m.leafQuads, {{-0.5f, -0.5f}, {0.5f, -0.5f}, {-0.5f, 0.5f}, {0.5f, 0.5f}}, sizeof(LeafInstance),
@@ -1095,7 +1158,12 @@ void Renderer::Render(engine::World& world, int width, int height, const UiDrawO
   // Shapes, by kind.
   // A shape wholly outside the view is left out: it would colour no pixel, and a software
   // rasteriser pays for every triangle it is handed, seen or not.
+  // Slabs lying flat (the lawn, paths, a sandbox: far wider than high) are the ground the
+  // leaves lie on; drawing them after the leaves spares working out the ground's pixels under
+  // the leaves. Everything else stands and is drawn first.
+  const bool nearestFirst = leavesNearestFirst_;
   for (auto& list : m.instances[0]) list.clear();
+  for (auto& list : m.lying) list.clear();
   const Frustum viewVolume(viewProj);
   for (ShapeRenderer* s : m.shapeList) {
     const Mat4 model = s->GetTransform().LocalToWorld() * glm::translate(Mat4(1), s->center) * glm::scale(Mat4(1), s->size);
@@ -1105,7 +1173,10 @@ void Renderer::Render(engine::World& world, int width, int height, const UiDrawO
                                                 glm::dot(Vec3(model[2]), Vec3(model[2]))}));
       if (!viewVolume.Sees(Vec3(model[3]), m.meshRadius[kind] * stretch)) continue;
     }
-    m.instances[0][kind].push_back({model, Vec4(s->color.r, s->color.g, s->color.b, s->color.a)});
+    // The unit mesh lies within the unit box: its extent up and along X and Z in the world.
+    const Vec3 extent = glm::abs(Vec3(model[0])) + glm::abs(Vec3(model[1])) + glm::abs(Vec3(model[2]));
+    const bool flat = nearestFirst && 4.f * extent.y <= std::min(extent.x, extent.z);
+    (flat ? m.lying : m.instances[0])[kind].push_back({model, Vec4(s->color.r, s->color.g, s->color.b, s->color.a)});
     ++stats_.shapesDrawn;
   }
   stats_.shapes = static_cast<int>(m.shapeList.size());
@@ -1113,13 +1184,16 @@ void Renderer::Render(engine::World& world, int width, int height, const UiDrawO
   gl::UniformMatrix4fv(m.shape.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
   m.SetLighting(m.shape, *env, camPos);
   gl::Uniform1i(m.shape.Uniform("uUnlit"), 0);
-  auto drawSet = [&](int set) {
+  // Planes and leaf shapes are seen from both sides.
+  auto twoSided = [](int k) { return k == static_cast<int>(ShapeKind::Plane) || k == static_cast<int>(ShapeKind::Leaf); };
+  // Draws the shapes in `lists` (by kind) through the buffers of `set` (shapes or outlines).
+  auto drawSet = [&](std::vector<ShapeInstance> (&lists)[kShapeKinds], int set) {
     if (!instancing_) {
       // Every shape of the set placed on the CPU into one stream, one plain draw per kind.
       m.flat.placed.clear();
       for (int k = 0; k < kShapeKinds; ++k) {
         m.flat.first[k] = static_cast<int>(m.flat.placed.size());
-        AppendPlaced(m.flat.meshes[k], m.instances[set][k], m.flat.placed);
+        AppendPlaced(m.flat.meshes[k], lists[k], m.flat.placed);
         m.flat.count[k] = static_cast<int>(m.flat.placed.size()) - m.flat.first[k];
       }
       if (m.flat.placed.empty()) return;
@@ -1129,8 +1203,7 @@ void Renderer::Render(engine::World& world, int width, int height, const UiDrawO
         gl::VertexAttrib4f(3 + c, c == 0 ? 1.f : 0.f, c == 1 ? 1.f : 0.f, c == 2 ? 1.f : 0.f, c == 3 ? 1.f : 0.f);
       for (int k = 0; k < kShapeKinds; ++k) {
         if (!m.flat.count[k]) continue;
-        const bool twoSided = k == static_cast<int>(ShapeKind::Plane) || k == static_cast<int>(ShapeKind::Leaf);
-        if (twoSided) gl::Disable(GL_CULL_FACE);
+        if (twoSided(k)) gl::Disable(GL_CULL_FACE);
         else gl::Enable(GL_CULL_FACE);
         gl::DrawArrays(GL_TRIANGLES, m.flat.first[k], m.flat.count[k]);
         ++stats_.drawCalls;
@@ -1138,12 +1211,10 @@ void Renderer::Render(engine::World& world, int width, int height, const UiDrawO
       return;
     }
     for (int k = 0; k < kShapeKinds; ++k) {
-      auto& list = m.instances[set][k];
+      auto& list = lists[k];
       if (list.empty()) continue;
       auto& mesh = m.meshes[k];
-      // Planes and leaf shapes are seen from both sides.
-      const bool twoSided = k == static_cast<int>(ShapeKind::Plane) || k == static_cast<int>(ShapeKind::Leaf);
-      if (twoSided) gl::Disable(GL_CULL_FACE);
+      if (twoSided(k)) gl::Disable(GL_CULL_FACE);
       else gl::Enable(GL_CULL_FACE);
       gl::BindVertexArray(mesh.vao[set]);
       mesh.instances[set].Upload(GL_ARRAY_BUFFER, list.data(), list.size() * sizeof(ShapeInstance));
@@ -1151,7 +1222,9 @@ void Renderer::Render(engine::World& world, int width, int height, const UiDrawO
       ++stats_.drawCalls;
     }
   };
-  drawSet(0);
+  // What stands is drawn first, so that the leaves and the ground behind it are passed over
+  // where it covers them.
+  drawSet(m.instances[0], 0);
 
   // Outlines: the outlined meshes grown by the outline width, back faces only, unlit.
   for (auto& list : m.instances[1]) list.clear();
@@ -1171,7 +1244,7 @@ void Renderer::Render(engine::World& world, int width, int height, const UiDrawO
   if (stats_.outlined) {
     gl::Uniform1i(m.shape.Uniform("uUnlit"), 1);
     gl::CullFace(GL_FRONT);
-    drawSet(1);
+    drawSet(m.instances[1], 1);
     gl::CullFace(GL_BACK);
   }
 
@@ -1179,6 +1252,7 @@ void Renderer::Render(engine::World& world, int width, int height, const UiDrawO
   // when it lies outside the view, or when it is so far, or seen so nearly edge-on, that its
   // quad spans fewer pixels than the leaf texture needs to leave a single texel uncut.
   m.leafDraw.clear();
+  m.leafDepth.clear();
   {
     const Frustum frustum(viewProj);
     // Pixels per world unit at view depth 1 (wide angles stretch a little more: 1.6 covers
@@ -1187,10 +1261,33 @@ void Renderer::Render(engine::World& world, int width, int height, const UiDrawO
     const Vec3 axis = math::Normalized(camRot * math::kForward);
     const float minPixels = cullLeaves_ ? m.leafMinPixels : 0.f;
     const bool cull = cullLeaves_;
+    const LeafLight light(*env);
     for (ParticleSystem* p : m.particleList) {
       const auto& live = p->Live();
       stats_.leaves += static_cast<int>(live.size());
       if (live.empty()) continue;
+      // The box round the system's leaves first: a system wholly outside the view, or so far
+      // that its biggest leaf is too small to show, is passed over without a look at each
+      // leaf, and a system wholly inside needs no leaf tested against the sides of the view.
+      Frustum::Place place = Frustum::kAcross;
+      if (cull) {
+        Vec3 lo(INFINITY), hi(-INFINITY);
+        float biggest = 0;
+        for (const Particle& q : live) {
+          lo = glm::min(lo, q.position);  // a NaN is passed over
+          hi = glm::max(hi, q.position);
+          biggest = std::max(biggest, std::fabs(q.startSize));
+        }
+        // Each leaf's reach (as below), and a millimetre more so that rounding cannot drop a
+        // leaf the test of its own would keep.
+        const float reach = biggest * 0.7072f + 0.012f + 1e-3f;
+        place = lo.x <= hi.x ? frustum.Holds(lo, hi, reach) : Frustum::kAcross;
+        if (place == Frustum::kOutside) continue;
+        const Vec3 nearest(axis.x >= 0 ? lo.x : hi.x, axis.y >= 0 ? lo.y : hi.y, axis.z >= 0 ? lo.z : hi.z);
+        const float nearestDepth = glm::dot(nearest - camPos, axis) - reach;
+        if (nearestDepth > 0 && biggest * pixelsAtOne < minPixels * nearestDepth) continue;
+      }
+      const bool testSides = place != Frustum::kInside;
       LeafCache* cache = nullptr;
       for (LeafCache& c : m.leafCaches)
         if (c.system == p && c.life && c.life->alive) cache = &c;
@@ -1204,7 +1301,7 @@ void Renderer::Render(engine::World& world, int width, int height, const UiDrawO
         const Particle& q = live[i];
         const float size = std::fabs(q.startSize);
         const float radius = size * 0.7072f + 0.012f;  // half the diagonal, and the lift
-        if (cull && !frustum.Sees(q.position, radius)) continue;
+        if (cull && testSides && !frustum.Sees(q.position, radius)) continue;
         const Vec3 toLeaf = q.position - camPos;
         const float depth = glm::dot(toLeaf, axis) - radius;
         if (depth > 0 && size * pixelsAtOne < minPixels * depth) continue;
@@ -1221,12 +1318,16 @@ void Renderer::Render(engine::World& world, int width, int height, const UiDrawO
           const float facing = std::fabs(glm::dot(e.normal, toLeaf)) / distance + radius / distance;
           if (2.f * size * facing * pixelsAtOne < minPixels * depth) continue;
         }
-        m.leafDraw.push_back(LeafInstance{q.position, e.edgeX, e.edgeZ, q.startColor});
+        m.leafDraw.push_back(LeafInstance{q.position, e.edgeX, e.edgeZ, light(q.startColor, e.normal)});
+        if (nearestFirst) m.leafDepth.push_back(depth + radius);
       }
       if (m.leafDraw.size() > before) ++stats_.leafSystems;
     }
     // Systems gone let go of what was kept for them.
     std::erase_if(m.leafCaches, [](const LeafCache& c) { return !c.life || !c.life->alive; });
+    // Nearest first: where a nearer leaf already covers a pixel, a leaf under it is passed
+    // over before its texture is read.
+    if (nearestFirst) SortNearestFirst(m.leafDraw, m.leafDepth, m.leafSorted, m.leafBucket, m.bucketStart);
   }
   if (!m.leafDraw.empty()) {
     m.leaf.Use();
@@ -1241,6 +1342,14 @@ void Renderer::Render(engine::World& world, int width, int height, const UiDrawO
     stats_.leafTriangles = static_cast<int>(m.leafDraw.size()) * (oneEach ? 1 : 2);
     ++stats_.drawCalls;
     stats_.leavesDrawn = static_cast<int>(m.leafDraw.size());
+    gl::Enable(GL_CULL_FACE);
+  }
+
+  // The ground under the leaves: where they cover it, its mottling is not worked out.
+  if (nearestFirst) {
+    m.shape.Use();
+    gl::Uniform1i(m.shape.Uniform("uUnlit"), 0);
+    drawSet(m.lying, 0);  // the shapes' buffers again (an upload leaves the last draw its data)
     gl::Enable(GL_CULL_FACE);
   }
 

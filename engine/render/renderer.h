@@ -98,6 +98,13 @@ class Renderer {
   // Each leaf is drawn as one triangle round its outline (on by default). Off, as the two
   // triangles of its square: the same pixels, for comparing frames and timings.
   void SetLeafTriangles(bool on) { leafTriangles_ = on; }
+  // Leaves are drawn nearest first, after what stands but before the ground they lie on (on
+  // by default): a pixel already covered by something nearer is then passed over before the
+  // leaf texture or the lawn's mottling is worked out for it, so a deep carpet of leaves costs
+  // about its top layer. Off, the ground first and the leaves system by system: the same
+  // picture (depth decides what shows, and a leaf never lies exactly at the depth of another
+  // surface), for comparing frames and timings.
+  void SetLeavesNearestFirst(bool on) { leavesNearestFirst_ = on; }
   // Contact shadows under props and held tools (on by default; off for comparing frames).
   void SetContactShadows(bool on) { shadows_ = on; }
 
@@ -124,6 +131,7 @@ class Renderer {
   bool uiByKind_ = true;
   bool uiMerged_ = true;
   bool leafTriangles_ = true;
+  bool leavesNearestFirst_ = true;
   void DrawShadows(const Mat4& viewProj, Vec3 camPos, const Environment& env);
 };
 

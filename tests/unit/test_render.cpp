@@ -1,9 +1,12 @@
 // The renderer: shape meshes, glyph atlas and text layout, sprites, the widget painter, and
 // whole frames drawn offscreen (SDL_VIDEODRIVER=offscreen on Mesa llvmpipe) and checked pixel
 // by pixel. MS_TEST_SHOTS=DIR keeps the frames as PNGs for a look.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -806,6 +809,120 @@ TEST_P(OffscreenRenderContexts, LeavesDrawnAsOneTriangleShowWhatTheirSquaresShow
     // a leaf's cut edge may flip, a lobe may not go.
     EXPECT_LT(differ, 20u) << "of " << leafPixels << " leaf pixels";
   }
+}
+
+// A carpet of leaves many layers deep on the lawn, `count` of them over `area` (x0, z0, x1, z1)
+// metres: each leaf 1 to 8 cm up, tilted up to 25 degrees either way (so that leaves cross
+// one another), of 15 to 35 cm, in a yard's leaf colours; in the order they were dropped, which
+// has nothing to do with their distance from the camera.
+ParticleSystem* LeafCarpet(int count, const std::array<float, 4>& area) {
+  GameObject* o = CreateObject("Carpet");
+  auto* ps = o->AddComponent<ParticleSystem>();
+  ps->maxParticles = count;
+  ps->playOnStart = false;
+  std::uint32_t state = 12345;
+  auto uniform = [&state](float lo, float hi) {
+    state = state * 1664525u + 1013904223u;
+    return lo + (hi - lo) * static_cast<float>(state >> 8) * (1.f / 16777216.f);
+  };
+  const Color32 palette[] = {testscene::kLeafOrange, testscene::kLeafRed, testscene::kLeafYellow};
+  std::vector<Particle> leaves(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    Particle& p = leaves[static_cast<size_t>(i)];
+    p.position = Vec3(uniform(area[0], area[2]), uniform(0.01f, 0.08f), uniform(area[1], area[3]));
+    p.startSize = uniform(0.15f, 0.35f);
+    p.rotation3D = Vec3(uniform(-25, 25), uniform(0, 360), uniform(-25, 25));
+    p.startColor = palette[i % 3];
+    p.remainingLifetime = 1000;
+  }
+  ps->SetParticles(leaves.data(), count);
+  return ps;
+}
+
+// The leaves are drawn nearest first, after what stands and before the ground they lie on;
+// depth alone decides what shows, so the picture is the one the ground-first order drew: a
+// carpet many layers deep round an outlined box standing in it (the outline is drawn between
+// what stands and the leaves), on the yard's ground and path, with contact shadows over the
+// ground and the leaves; drawn instanced and placed on the CPU. Pixel for pixel, but for the
+// pixels where two surfaces lie at the same depth, where the one drawn first shows and the
+// pixel may take the other: along the line where two tilted leaves cross, or a leaf dips
+// into the path (a few dozen pixels), and wherever two leaves lying in one plane overlap (as
+// a level's leaf field does before anything moves it: a few hundred).
+TEST_P(OffscreenRenderContexts, LeavesDrawnNearestFirstBeforeTheGroundShowWhatTheGroundFirstOrderShows) {
+  testscene::Yard yard = testscene::BuildYard();
+  LeafCarpet(4000, {-3.f, 2.f, 1.f, 7.5f});
+  Frames(1);
+  render::Renderer& r = frontend_->GetRenderer();
+  struct Case {
+    const char* what;
+    bool field;         // the yard's own field of 2000 leaves, all lying in one plane
+    size_t differMost;  // pixels of 1280 x 720 that may differ
+  };
+  for (const Case& c : {Case{"a carpet layers deep", false, 1280 * 720 / 10000}, Case{"and a field in one plane", true, 1280 * 720 / 1000}}) {
+    SCOPED_TRACE(c.what);
+    yard.leaves->SetEnabled(c.field);
+    for (const bool instancing : {true, false}) {
+      SCOPED_TRACE(instancing ? "instanced" : "placed on the CPU");
+      r.SetInstancing(instancing);
+      r.SetLeavesNearestFirst(false);
+      const render::ImageRgba groundFirst = Shot(std::string(c.field ? "field-" : "") + (GetParam() ? "order-ground-first-gles" : "order-ground-first"));
+      const render::RenderStats before = frontend_->LastRender();
+      r.SetLeavesNearestFirst(true);
+      const render::ImageRgba nearestFirst = Shot(std::string(c.field ? "field-" : "") + (GetParam() ? "order-nearest-first-gles" : "order-nearest-first"));
+      const render::RenderStats after = frontend_->LastRender();
+      ASSERT_GT(after.drawCalls, before.drawCalls) << "the ground drawn in a pass of its own";
+      EXPECT_GT(after.leavesDrawn, 3000);
+      EXPECT_EQ(after.leavesDrawn, before.leavesDrawn);
+      EXPECT_GE(after.shadows, 3);
+      EXPECT_GE(after.outlined, 1);
+      ASSERT_EQ(nearestFirst.pixels.size(), groundFirst.pixels.size());
+      size_t differ = 0;
+      for (size_t i = 0; i < groundFirst.pixels.size(); i += 4)
+        differ += !std::equal(&groundFirst.pixels[i], &groundFirst.pixels[i] + 3, &nearestFirst.pixels[i]);
+      EXPECT_LE(differ, c.differMost) << "pixels of 1280 x 720 that differ";
+    }
+  }
+}
+
+// What that order is for: where leaves lie layers deep, a pixel already covered by a nearer leaf
+// fails the depth test before the leaf under it is shaded, and so does the lawn under the
+// carpet. An occlusion query counts the pixels that passed it over a frame of the carpet seen
+// from above (GL 3.3: a WebGL 2 query only says whether any passed).
+TEST_F(OffscreenRender, LeavesDrawnNearestFirstHideTheLayersUnderTheTopOne) {
+  CreateObject("Environment")->AddComponent<Environment>();
+  testscene::Shape("Lawn", ShapeKind::Box, Vec3(0, -0.5f, 10), Vec3(60, 1, 60), testscene::kGrass);
+  GameObject* cam = CreateObject("Camera");
+  cam->GetTransform().SetPosition(Vec3(0, 1.7f, 0));
+  cam->GetTransform().SetRotation(math::Euler(40, 0, 0));
+  cam->AddComponent<Camera>();
+  LeafCarpet(20000, {-4.f, 0.4f, 4.f, 5.f});  // about nine leaves over each point
+  Frames(1);
+  using GenQueries = void (*)(GLsizei, GLuint*);
+  using QueryOp = void (*)(GLenum, GLuint);
+  using EndQuery = void (*)(GLenum);
+  using QueryResult = void (*)(GLuint, GLenum, GLuint*);
+  const auto genQueries = reinterpret_cast<GenQueries>(SDL_GL_GetProcAddress("glGenQueries"));
+  const auto beginQuery = reinterpret_cast<QueryOp>(SDL_GL_GetProcAddress("glBeginQuery"));
+  const auto endQuery = reinterpret_cast<EndQuery>(SDL_GL_GetProcAddress("glEndQuery"));
+  const auto queryResult = reinterpret_cast<QueryResult>(SDL_GL_GetProcAddress("glGetQueryObjectuiv"));
+  ASSERT_TRUE(genQueries && beginQuery && endQuery && queryResult);
+  GLuint query = 0;
+  genQueries(1, &query);
+  render::Renderer& r = frontend_->GetRenderer();
+  auto passed = [&](bool nearestFirst) {
+    r.SetLeavesNearestFirst(nearestFirst);
+    beginQuery(GL_SAMPLES_PASSED, query);
+    r.Render(world_, 1280, 720, {});
+    endQuery(GL_SAMPLES_PASSED);
+    GLuint n = 0;
+    queryResult(query, GL_QUERY_RESULT, &n);
+    return static_cast<double>(n);
+  };
+  const double groundFirst = passed(false), nearestFirst = passed(true);
+  const double screen = 1280.0 * 720.0;
+  EXPECT_GT(groundFirst, 2.5 * screen) << "the lawn and about two leaves a pixel";
+  EXPECT_LT(nearestFirst, 0.6 * groundFirst);
+  EXPECT_LT(nearestFirst, 1.8 * screen) << "little more than the top leaf a pixel";
 }
 
 TEST_F(OffscreenRender, LeavesThatCannotShowAreLeftOutAndNoPixelChanges) {
