@@ -16,8 +16,11 @@ class PixelScale {
     double targetMs = 1000.0 / 30.0;  // the frame time to hold
     double floor = 0.5;               // the smallest scale (of the full pixel ratio)
     int windowFrames = 15;            // frames judged together
-    double slowFactor = 1.15;         // a window is slow when its mean exceeds target * this
-    double goodFactor = 1.05;         // and good when its mean stays within target * this
+    // The frames come on the target's schedule while the machine keeps up, so a window's mean
+    // is the target to within a few tenths of a millisecond: a size whose frames miss it by 2 %
+    // (29.4 fps of 30) is too slow, and only one that holds it within 1 % is grown from.
+    double slowFactor = 1.02;         // a window is slow when its mean exceeds target * this
+    double goodFactor = 1.01;         // and good when its mean stays within target * this
     int goodWindowsToRise = 4;        // good windows in a row before a notch up
     int maxWaitWindows = 64;          // the longest wait before a failed notch is tried again
     double ignoreAboveMs = 400;       // longer gaps are pauses (a blocked page), not frames

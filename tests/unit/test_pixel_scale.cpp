@@ -44,6 +44,8 @@ TEST(PixelScale, SlowFramesDrawFewerPixelsUntilTheTargetHolds) {
       {"frames that hold the target keep every pixel", 30, 5, 1.0, 1.0},
       {"twice too slow, all of it fill", 66, 0, 0.6, 0.76},
       {"half again too slow", 50, 10, 0.6, 0.85},
+      // At 0.8 its frames take 35 ms, 28.5 fps: that size misses the target and is left.
+      {"a size a few per cent too slow is left for one that holds the target", 48, 12, 0.6, 0.78},
       {"too slow at any size stops at the floor", 120, 60, 0.5, 0.5},
   };
   for (const Case& c : cases) {
