@@ -3,9 +3,8 @@
 // the renderer alone on the same frame (finished with glFinish, so the software rasteriser's
 // work is counted, and not read back), and the cost of the leaves: the renderer on level 3's
 // frame with its leaves against the same frame without them, alternating in the same run, on
-// level 3 as authored (12,600 leaves) and on a copy of it with 100,000, also with the leaves
-// drawn in the order used before (over the ground, system by system); and the cost of the
-// contact shadows on level 3's frame, with against without in the same run. Counters: leaves drawn
+// level 3 as authored (12,600 leaves) and on a copy of it with 100,000, also with each of the
+// ways the leaves are drawn turned off in turn; and the cost of the contact shadows on level 3's frame, with against without in the same run. Counters: leaves drawn
 // and draw calls per frame, and the process's peak resident memory. The window must hold
 // 30 fps (33.3 ms a frame) on level 1.
 #include <benchmark/benchmark.h>
@@ -17,6 +16,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "app/game_entry.h"
@@ -223,12 +223,12 @@ void BM_RenderLeaves(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderLeaves)->Arg(12600)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
-// What the drawing order saves: level 3's frame with its leaves drawn nearest first after
-// what stands and before the ground (the renderer's way), and drawn system by system over the
-// ground already drawn (the order before), each against the frame without leaves, the three
-// taking turns in every iteration. Counters: "ratio_nearest_first" and "ratio_ground_first",
-// the medians of each order's with-over-without ratios; the three medians in milliseconds.
-void BM_RenderLeavesDrawOrder(benchmark::State& state) {
+// What the ways of drawing the leaves save: level 3's frame with its leaves as the renderer
+// draws them, then with one way turned off at a time (the leaves drawn system by system over
+// the ground already drawn, as before; the frame handed to the driver only at its end), each
+// against the frame without leaves, all taking turns in every iteration. Counters: "ratio_*",
+// the medians of each way's with-over-without ratios; "*_ms", the medians of the times.
+void BM_RenderLeavesWays(benchmark::State& state) {
   const int leaves = static_cast<int>(state.range(0));
   GameInWindow g(3, leaves == 12600 ? 0 : leaves);
   if (!g.ok) {
@@ -238,40 +238,43 @@ void BM_RenderLeavesDrawOrder(benchmark::State& state) {
   std::vector<ms::ParticleSystem*> systems;
   ms::FindObjectsOfType(systems);
   ms::render::Renderer& r = g.fe->GetRenderer();
-  // 0: without leaves, 1: nearest first, 2: ground first.
-  auto draw = [&](int which) {
-    for (ms::ParticleSystem* ps : systems) ps->SetEnabled(which != 0);
-    r.SetLeavesNearestFirst(which != 2);
+  const char* names[] = {"without", "as_drawn", "ground_first", "flushed_at_end"};
+  constexpr int kWays = 4;
+  auto draw = [&](int way) {
+    for (ms::ParticleSystem* ps : systems) ps->SetEnabled(way != 0);
+    r.SetLeavesNearestFirst(way != 2);
+    r.SetFlushBeforeLeaves(way != 3);
     const double t = RenderFinished(g);
     for (ms::ParticleSystem* ps : systems) ps->SetEnabled(true);
     r.SetLeavesNearestFirst(true);
+    r.SetFlushBeforeLeaves(true);
     return t;
   };
-  std::vector<double> times[3], nearestRatios, groundRatios;
+  std::vector<double> times[kWays], ratios[kWays];
   int turn = 0;
   for (auto _ : state) {
-    double t[3] = {};
-    for (int i = 0; i < 3; ++i) {
-      const int which = (turn + i) % 3;
-      t[which] = draw(which);
+    double t[kWays] = {};
+    for (int i = 0; i < kWays; ++i) {
+      const int way = (turn + i) % kWays;
+      t[way] = draw(way);
     }
     ++turn;
-    for (int i = 0; i < 3; ++i) times[i].push_back(t[i]);
-    nearestRatios.push_back(t[0] > 0 ? t[1] / t[0] : 0);
-    groundRatios.push_back(t[0] > 0 ? t[2] / t[0] : 0);
+    for (int i = 0; i < kWays; ++i) {
+      times[i].push_back(t[i]);
+      ratios[i].push_back(t[0] > 0 ? t[i] / t[0] : 0);
+    }
   }
   auto median = [](std::vector<double> v) {
     if (v.empty()) return 0.0;
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
   };
-  state.counters["without_ms"] = median(times[0]) * 1e3;
-  state.counters["nearest_first_ms"] = median(times[1]) * 1e3;
-  state.counters["ground_first_ms"] = median(times[2]) * 1e3;
-  state.counters["ratio_nearest_first"] = median(nearestRatios);
-  state.counters["ratio_ground_first"] = median(groundRatios);
+  for (int i = 0; i < kWays; ++i) {
+    state.counters[std::string(names[i]) + "_ms"] = median(times[i]) * 1e3;
+    if (i > 0) state.counters["ratio_" + std::string(names[i])] = median(ratios[i]);
+  }
 }
-BENCHMARK(BM_RenderLeavesDrawOrder)->Arg(12600)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_RenderLeavesWays)->Arg(12600)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 // The light's share of level 3's frame: the renderer with the props' and the held tool's
 // contact shadows against the same frame without them, one after the other in every

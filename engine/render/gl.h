@@ -38,6 +38,7 @@
   X(READPIXELS, ReadPixels)                                         \
   X(READBUFFER, ReadBuffer)                                         \
   X(FINISH, Finish)                                                 \
+  X(FLUSH, Flush)                                                   \
   X(FENCESYNC, FenceSync)                                           \
   X(CLIENTWAITSYNC, ClientWaitSync)                                 \
   X(DELETESYNC, DeleteSync)                                         \

@@ -1251,6 +1251,10 @@ void Renderer::Render(engine::World& world, int width, int height, const UiDrawO
   // Leaves: those that can show, system by system, in one instanced draw. A leaf is left out
   // when it lies outside the view, or when it is so far, or seen so nearly edge-on, that its
   // quad spans fewer pixels than the leaf texture needs to leave a single texel uncut.
+  // What is drawn so far goes to the driver now: a software rasteriser then shades it on its
+  // threads while this one looks over the leaves and hands them on, instead of shading the
+  // whole frame only once it is all handed on.
+  if (flushBeforeLeaves_ && !m.particleList.empty()) gl::Flush();
   m.leafDraw.clear();
   m.leafDepth.clear();
   {

@@ -105,6 +105,10 @@ class Renderer {
   // picture (depth decides what shows, and a leaf never lies exactly at the depth of another
   // surface), for comparing frames and timings.
   void SetLeavesNearestFirst(bool on) { leavesNearestFirst_ = on; }
+  // What stands is flushed to the driver before the leaves are looked over (on by default,
+  // when there are leaf systems): a software rasteriser shades it meanwhile on its own
+  // threads. Off, the whole frame goes at the end: the same picture, for comparing timings.
+  void SetFlushBeforeLeaves(bool on) { flushBeforeLeaves_ = on; }
   // Contact shadows under props and held tools (on by default; off for comparing frames).
   void SetContactShadows(bool on) { shadows_ = on; }
 
@@ -132,6 +136,7 @@ class Renderer {
   bool uiMerged_ = true;
   bool leafTriangles_ = true;
   bool leavesNearestFirst_ = true;
+  bool flushBeforeLeaves_ = true;
   void DrawShadows(const Mat4& viewProj, Vec3 camPos, const Environment& env);
 };
 
