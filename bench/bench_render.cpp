@@ -4,8 +4,9 @@
 // work is counted, and not read back), and the cost of the leaves: the renderer on level 3's
 // frame with its leaves against the same frame without them, alternating in the same run, on
 // level 3 as authored (12,600 leaves) and on a copy of it with 100,000, also with each of the
-// ways the leaves are drawn turned off in turn; and the cost of the contact shadows on level 3's frame, with against without in the same run. Counters: leaves drawn
-// and draw calls per frame, and the process's peak resident memory. The window must hold
+// ways the leaves are drawn turned off in turn; and the cost of the contact shadows on level
+// 3's frame, with against without in the same run. Counters: leaves drawn and draw calls per
+// frame, and the process's peak resident memory. The window must hold
 // 30 fps (33.3 ms a frame) on level 1.
 #include <benchmark/benchmark.h>
 
@@ -224,8 +225,8 @@ void BM_RenderLeaves(benchmark::State& state) {
 BENCHMARK(BM_RenderLeaves)->Arg(12600)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 // What the ways of drawing the leaves save: level 3's frame with its leaves as the renderer
-// draws them, then with one way turned off at a time (the leaves drawn system by system over
-// the ground already drawn, as before; the frame handed to the driver only at its end), each
+// draws them, then with one way turned off at a time (the leaves drawn system by system instead
+// of nearest first; the frame handed to the driver only at its end), each
 // against the frame without leaves, all taking turns in every iteration. Counters: "ratio_*",
 // the medians of each way's with-over-without ratios; "*_ms", the medians of the times.
 void BM_RenderLeavesWays(benchmark::State& state) {
@@ -238,7 +239,7 @@ void BM_RenderLeavesWays(benchmark::State& state) {
   std::vector<ms::ParticleSystem*> systems;
   ms::FindObjectsOfType(systems);
   ms::render::Renderer& r = g.fe->GetRenderer();
-  const char* names[] = {"without", "as_drawn", "ground_first", "flushed_at_end"};
+  const char* names[] = {"without", "as_drawn", "system_by_system", "flushed_at_end"};
   constexpr int kWays = 4;
   auto draw = [&](int way) {
     for (ms::ParticleSystem* ps : systems) ps->SetEnabled(way != 0);

@@ -799,7 +799,6 @@ struct Renderer::Impl {
   std::vector<ShapeRenderer*> castingShapes;
   std::vector<ShadowInstance> shadowDraw;
   std::vector<ShapeInstance> instances[2][kShapeKinds];
-  std::vector<ShapeInstance> lying[kShapeKinds];  // shapes lying flat, drawn after the leaves
   std::vector<WorldTextVertex> textVerts;
   std::vector<GlyphQuad> glyphs;
   TextLayout layout;
@@ -1158,12 +1157,8 @@ void Renderer::Render(engine::World& world, int width, int height, const UiDrawO
   // Shapes, by kind.
   // A shape wholly outside the view is left out: it would colour no pixel, and a software
   // rasteriser pays for every triangle it is handed, seen or not.
-  // Slabs lying flat (the lawn, paths, a sandbox: far wider than high) are the ground the
-  // leaves lie on; drawing them after the leaves spares working out the ground's pixels under
-  // the leaves. Everything else stands and is drawn first.
   const bool nearestFirst = leavesNearestFirst_;
   for (auto& list : m.instances[0]) list.clear();
-  for (auto& list : m.lying) list.clear();
   const Frustum viewVolume(viewProj);
   for (ShapeRenderer* s : m.shapeList) {
     const Mat4 model = s->GetTransform().LocalToWorld() * glm::translate(Mat4(1), s->center) * glm::scale(Mat4(1), s->size);
@@ -1173,10 +1168,7 @@ void Renderer::Render(engine::World& world, int width, int height, const UiDrawO
                                                 glm::dot(Vec3(model[2]), Vec3(model[2]))}));
       if (!viewVolume.Sees(Vec3(model[3]), m.meshRadius[kind] * stretch)) continue;
     }
-    // The unit mesh lies within the unit box: its extent up and along X and Z in the world.
-    const Vec3 extent = glm::abs(Vec3(model[0])) + glm::abs(Vec3(model[1])) + glm::abs(Vec3(model[2]));
-    const bool flat = nearestFirst && 4.f * extent.y <= std::min(extent.x, extent.z);
-    (flat ? m.lying : m.instances[0])[kind].push_back({model, Vec4(s->color.r, s->color.g, s->color.b, s->color.a)});
+    m.instances[0][kind].push_back({model, Vec4(s->color.r, s->color.g, s->color.b, s->color.a)});
     ++stats_.shapesDrawn;
   }
   stats_.shapes = static_cast<int>(m.shapeList.size());
@@ -1222,8 +1214,10 @@ void Renderer::Render(engine::World& world, int width, int height, const UiDrawO
       ++stats_.drawCalls;
     }
   };
-  // What stands is drawn first, so that the leaves and the ground behind it are passed over
-  // where it covers them.
+  // The shapes come first, so that the leaves behind them and under them are passed over
+  // where they cover them (the ground too: handed on with the shapes before the leaves are
+  // looked over, see below, it is shaded meanwhile, which saves more than leaving out its
+  // pixels under the leaves would).
   drawSet(m.instances[0], 0);
 
   // Outlines: the outlined meshes grown by the outline width, back faces only, unlit.
@@ -1346,14 +1340,6 @@ void Renderer::Render(engine::World& world, int width, int height, const UiDrawO
     stats_.leafTriangles = static_cast<int>(m.leafDraw.size()) * (oneEach ? 1 : 2);
     ++stats_.drawCalls;
     stats_.leavesDrawn = static_cast<int>(m.leafDraw.size());
-    gl::Enable(GL_CULL_FACE);
-  }
-
-  // The ground under the leaves: where they cover it, its mottling is not worked out.
-  if (nearestFirst) {
-    m.shape.Use();
-    gl::Uniform1i(m.shape.Uniform("uUnlit"), 0);
-    drawSet(m.lying, 0);  // the shapes' buffers again (an upload leaves the last draw its data)
     gl::Enable(GL_CULL_FACE);
   }
 

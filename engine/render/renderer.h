@@ -98,14 +98,13 @@ class Renderer {
   // Each leaf is drawn as one triangle round its outline (on by default). Off, as the two
   // triangles of its square: the same pixels, for comparing frames and timings.
   void SetLeafTriangles(bool on) { leafTriangles_ = on; }
-  // Leaves are drawn nearest first, after what stands but before the ground they lie on (on
-  // by default): a pixel already covered by something nearer is then passed over before the
-  // leaf texture or the lawn's mottling is worked out for it, so a deep carpet of leaves costs
-  // about its top layer. Off, the ground first and the leaves system by system: the same
-  // picture (depth decides what shows, and a leaf never lies exactly at the depth of another
-  // surface), for comparing frames and timings.
+  // Leaves are drawn nearest first (on by default): where a pile lies layers deep, a pixel
+  // already covered by a nearer leaf is then passed over before the leaf texture is read for
+  // it, so the pile costs about its top layer. Off, system by system: the same picture (depth
+  // decides what shows) but where two surfaces lie at the same depth, for comparing frames
+  // and timings.
   void SetLeavesNearestFirst(bool on) { leavesNearestFirst_ = on; }
-  // What stands is flushed to the driver before the leaves are looked over (on by default,
+  // The shapes are flushed to the driver before the leaves are looked over (on by default,
   // when there are leaf systems): a software rasteriser shades it meanwhile on its own
   // threads. Off, the whole frame goes at the end: the same picture, for comparing timings.
   void SetFlushBeforeLeaves(bool on) { flushBeforeLeaves_ = on; }

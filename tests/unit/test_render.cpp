@@ -839,16 +839,15 @@ ParticleSystem* LeafCarpet(int count, const std::array<float, 4>& area) {
   return ps;
 }
 
-// The leaves are drawn nearest first, after what stands and before the ground they lie on;
-// depth alone decides what shows, so the picture is the one the ground-first order drew: a
-// carpet many layers deep round an outlined box standing in it (the outline is drawn between
-// what stands and the leaves), on the yard's ground and path, with contact shadows over the
-// ground and the leaves; drawn instanced and placed on the CPU. Pixel for pixel, but for the
-// pixels where two surfaces lie at the same depth, where the one drawn first shows and the
-// pixel may take the other: along the line where two tilted leaves cross, or a leaf dips
-// into the path (a few dozen pixels), and wherever two leaves lying in one plane overlap (as
-// a level's leaf field does before anything moves it: a few hundred).
-TEST_P(OffscreenRenderContexts, LeavesDrawnNearestFirstBeforeTheGroundShowWhatTheGroundFirstOrderShows) {
+// The leaves are drawn nearest first; depth alone decides what shows, so the picture is the
+// one drawing them system by system gave: a carpet many layers deep round an outlined box
+// standing in it, on the yard's ground and path, with contact shadows over the ground and the
+// leaves; drawn instanced and placed on the CPU. Pixel for pixel, but for the pixels where two
+// surfaces lie at the same depth, where the one drawn first shows and the pixel may take the
+// other: along the line where two tilted leaves cross, or a leaf dips into the path (a few
+// dozen pixels), and wherever two leaves lying in one plane overlap (as a level's leaf field
+// does before anything moves it: a few hundred).
+TEST_P(OffscreenRenderContexts, LeavesDrawnNearestFirstShowWhatTheyShowSystemBySystem) {
   testscene::Yard yard = testscene::BuildYard();
   LeafCarpet(4000, {-3.f, 2.f, 1.f, 7.5f});
   Frames(1);
@@ -865,32 +864,30 @@ TEST_P(OffscreenRenderContexts, LeavesDrawnNearestFirstBeforeTheGroundShowWhatTh
       SCOPED_TRACE(instancing ? "instanced" : "placed on the CPU");
       r.SetInstancing(instancing);
       r.SetLeavesNearestFirst(false);
-      const render::ImageRgba groundFirst = Shot(std::string(c.field ? "field-" : "") + (GetParam() ? "order-ground-first-gles" : "order-ground-first"));
+      const render::ImageRgba bySystem = Shot(std::string(c.field ? "field-" : "") + (GetParam() ? "order-by-system-gles" : "order-by-system"));
       const render::RenderStats before = frontend_->LastRender();
       r.SetLeavesNearestFirst(true);
       const render::ImageRgba nearestFirst = Shot(std::string(c.field ? "field-" : "") + (GetParam() ? "order-nearest-first-gles" : "order-nearest-first"));
       const render::RenderStats after = frontend_->LastRender();
-      ASSERT_GT(after.drawCalls, before.drawCalls) << "the ground drawn in a pass of its own";
       EXPECT_GT(after.leavesDrawn, 3000);
       EXPECT_EQ(after.leavesDrawn, before.leavesDrawn);
       EXPECT_GE(after.shadows, 3);
       EXPECT_GE(after.outlined, 1);
-      ASSERT_EQ(nearestFirst.pixels.size(), groundFirst.pixels.size());
+      ASSERT_EQ(nearestFirst.pixels.size(), bySystem.pixels.size());
       size_t differ = 0;
-      for (size_t i = 0; i < groundFirst.pixels.size(); i += 4)
-        differ += !std::equal(&groundFirst.pixels[i], &groundFirst.pixels[i] + 3, &nearestFirst.pixels[i]);
+      for (size_t i = 0; i < bySystem.pixels.size(); i += 4)
+        differ += !std::equal(&bySystem.pixels[i], &bySystem.pixels[i] + 3, &nearestFirst.pixels[i]);
       EXPECT_LE(differ, c.differMost) << "pixels of 1280 x 720 that differ";
     }
   }
 }
 
-// What that order is for: where leaves lie layers deep, a pixel already covered by a nearer leaf
-// fails the depth test before the leaf under it is shaded, and so does the lawn under the
-// carpet. An occlusion query counts the pixels that passed it over a frame of the carpet seen
-// from above (GL 3.3: a WebGL 2 query only says whether any passed).
+// What that order is for: where leaves lie layers deep, a pixel already covered by a nearer
+// leaf fails the depth test before the leaf under it is shaded. An occlusion query counts the
+// pixels that passed it over a frame of a pile seen from above, with nothing under it (GL 3.3:
+// a WebGL 2 query only says whether any passed).
 TEST_F(OffscreenRender, LeavesDrawnNearestFirstHideTheLayersUnderTheTopOne) {
   CreateObject("Environment")->AddComponent<Environment>();
-  testscene::Shape("Lawn", ShapeKind::Box, Vec3(0, -0.5f, 10), Vec3(60, 1, 60), testscene::kGrass);
   GameObject* cam = CreateObject("Camera");
   cam->GetTransform().SetPosition(Vec3(0, 1.7f, 0));
   cam->GetTransform().SetRotation(math::Euler(40, 0, 0));
@@ -918,11 +915,11 @@ TEST_F(OffscreenRender, LeavesDrawnNearestFirstHideTheLayersUnderTheTopOne) {
     queryResult(query, GL_QUERY_RESULT, &n);
     return static_cast<double>(n);
   };
-  const double groundFirst = passed(false), nearestFirst = passed(true);
+  const double bySystem = passed(false), nearestFirst = passed(true);
   const double screen = 1280.0 * 720.0;
-  EXPECT_GT(groundFirst, 2.5 * screen) << "the lawn and about two leaves a pixel";
-  EXPECT_LT(nearestFirst, 0.6 * groundFirst);
-  EXPECT_LT(nearestFirst, 1.8 * screen) << "little more than the top leaf a pixel";
+  EXPECT_GT(bySystem, 1.9 * screen) << "about two leaves a pixel";
+  EXPECT_LT(nearestFirst, 0.75 * bySystem);
+  EXPECT_LT(nearestFirst, 1.6 * screen) << "little more than the top leaf a pixel";
 }
 
 TEST_F(OffscreenRender, LeavesThatCannotShowAreLeftOutAndNoPixelChanges) {
