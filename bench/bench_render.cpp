@@ -164,6 +164,22 @@ void BM_RenderOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderOnly)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
+// The q-th quantile of `v` (0.5: the median), 0 when it is empty.
+double Quantile(std::vector<double> v, double q) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  return v[static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5)];
+}
+
+// Level 3 in the window with `leaves` leaves (12,600: as authored), and its leaf systems.
+struct Level3WithLeaves {
+  GameInWindow g;
+  std::vector<ms::ParticleSystem*> systems;
+  explicit Level3WithLeaves(int leaves) : g(3, leaves == 12600 ? 0 : leaves) {
+    if (g.ok) ms::FindObjectsOfType(systems);
+  }
+};
+
 // Level 3's frame with its leaves against the same frame without them (every leaf system
 // switched off for that draw), one after the other in every iteration, the order swapped each
 // time. range(0): the leaves of the level (12,600 as authored). Counter "ratio": the median of
@@ -173,13 +189,13 @@ BENCHMARK(BM_RenderOnly)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->UseReal
 // "cpu_ratio", the median ratio of the processor time the two draws took.
 void BM_RenderLeaves(benchmark::State& state) {
   const int leaves = static_cast<int>(state.range(0));
-  GameInWindow g(3, leaves == 12600 ? 0 : leaves);
+  Level3WithLeaves level(leaves);
+  GameInWindow& g = level.g;
+  const auto& systems = level.systems;
   if (!g.ok) {
     state.SkipWithError("no offscreen window or the game did not start");
     return;
   }
-  std::vector<ms::ParticleSystem*> systems;
-  ms::FindObjectsOfType(systems);
   double cpuWith = 0, cpuWithout = 0;
   auto without = [&] {
     for (ms::ParticleSystem* ps : systems) ps->SetEnabled(false);
@@ -188,7 +204,6 @@ void BM_RenderLeaves(benchmark::State& state) {
     return t;
   };
   std::vector<double> withs, withouts, ratios, cpuRatios;
-
   ms::render::RenderStats stats;
   for (auto _ : state) {
     double w = 0, wo = 0;
@@ -206,17 +221,12 @@ void BM_RenderLeaves(benchmark::State& state) {
     ratios.push_back(wo > 0 ? w / wo : 0);
     cpuRatios.push_back(cpuWithout > 0 ? cpuWith / cpuWithout : 0);
   }
-  auto quantile = [](std::vector<double> v, double q) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    return v[static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5)];
-  };
-  state.counters["with_ms"] = quantile(withs, 0.5) * 1e3;
-  state.counters["without_ms"] = quantile(withouts, 0.5) * 1e3;
-  state.counters["ratio"] = quantile(ratios, 0.5);
-  state.counters["ratio_q1"] = quantile(ratios, 0.25);
-  state.counters["ratio_q3"] = quantile(ratios, 0.75);
-  state.counters["cpu_ratio"] = quantile(cpuRatios, 0.5);
+  state.counters["with_ms"] = Quantile(withs, 0.5) * 1e3;
+  state.counters["without_ms"] = Quantile(withouts, 0.5) * 1e3;
+  state.counters["ratio"] = Quantile(ratios, 0.5);
+  state.counters["ratio_q1"] = Quantile(ratios, 0.25);
+  state.counters["ratio_q3"] = Quantile(ratios, 0.75);
+  state.counters["cpu_ratio"] = Quantile(cpuRatios, 0.5);
   state.counters["goal"] = leaves == 12600 ? 1.5 : 2.0;
   state.counters["leaves"] = stats.leaves;
   state.counters["drawn"] = stats.leavesDrawn;
@@ -230,14 +240,13 @@ BENCHMARK(BM_RenderLeaves)->Arg(12600)->Arg(100000)->Unit(benchmark::kMillisecon
 // against the frame without leaves, all taking turns in every iteration. Counters: "ratio_*",
 // the medians of each way's with-over-without ratios; "*_ms", the medians of the times.
 void BM_RenderLeavesWays(benchmark::State& state) {
-  const int leaves = static_cast<int>(state.range(0));
-  GameInWindow g(3, leaves == 12600 ? 0 : leaves);
+  Level3WithLeaves level(static_cast<int>(state.range(0)));
+  GameInWindow& g = level.g;
+  const auto& systems = level.systems;
   if (!g.ok) {
     state.SkipWithError("no offscreen window or the game did not start");
     return;
   }
-  std::vector<ms::ParticleSystem*> systems;
-  ms::FindObjectsOfType(systems);
   ms::render::Renderer& r = g.fe->GetRenderer();
   const char* names[] = {"without", "as_drawn", "system_by_system", "flushed_at_end"};
   constexpr int kWays = 4;
@@ -265,14 +274,9 @@ void BM_RenderLeavesWays(benchmark::State& state) {
       ratios[i].push_back(t[0] > 0 ? t[i] / t[0] : 0);
     }
   }
-  auto median = [](std::vector<double> v) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  };
   for (int i = 0; i < kWays; ++i) {
-    state.counters[std::string(names[i]) + "_ms"] = median(times[i]) * 1e3;
-    if (i > 0) state.counters["ratio_" + std::string(names[i])] = median(ratios[i]);
+    state.counters[std::string(names[i]) + "_ms"] = Quantile(times[i], 0.5) * 1e3;
+    if (i > 0) state.counters["ratio_" + std::string(names[i])] = Quantile(ratios[i], 0.5);
   }
 }
 BENCHMARK(BM_RenderLeavesWays)->Arg(12600)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
